@@ -1,0 +1,79 @@
+#include "platform/forms/application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+TApplication* Application = nullptr;
+
+namespace {
+// The program reads no command line; the toolkit still wants one.
+int fakeArgc = 1;
+char fakeProgramName[] = "billiards";
+char* fakeArgv[] = {fakeProgramName, nullptr};
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {
+    if (!Application) {
+        Application = this;
+    }
+}
+
+TApplication::~TApplication() {
+    DestroyForms();
+    if (Application == this) {
+        Application = nullptr;
+    }
+    if (ownsQtApp_) {
+        delete qtApp_;
+    }
+}
+
+void TApplication::Initialize() {
+    if (QApplication::instance()) {
+        qtApp_ = qobject_cast<QApplication*>(QApplication::instance());
+    } else {
+        qtApp_ = new QApplication(fakeArgc, fakeArgv);
+        ownsQtApp_ = true;
+    }
+    // Ending is decided by the main window's close, not by windows vanishing.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->Show();
+    }
+    while (!terminated_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    DestroyForms();
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+}
+
+void TApplication::DestroyForms() {
+    // The main window is hidden, its destroy handler runs, then it and its
+    // controls are destroyed.
+    if (mainForm_) {
+        TForm* form = mainForm_;
+        mainForm_ = nullptr;
+        form->Hide();
+        form->DoDestroy();
+        delete form;
+    }
+    while (!Components().empty()) {
+        delete Components().back();
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The application object: initialise, create the main window, run the event
+// loop until told to end, and dispatch pending events from inside handlers.
+
+#include "platform/forms/form.h"
+
+class QApplication;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Creates the toolkit's application. The program takes no command line.
+    void Initialize();
+
+    // Creates a form owned by the application; `ref` points at it before its
+    // create handler runs. The first form created becomes the main window.
+    template <class T> void CreateForm(T*& ref) {
+        ref = new T(this);
+        if (!mainForm_) {
+            mainForm_ = ref;
+        }
+        ref->DoCreate();
+    }
+
+    // Shows the main window and dispatches events until Terminate() is called;
+    // then hides it, runs its destroy handler and destroys it.
+    void Run();
+
+    // Handles every pending event, running the handlers nested inside this
+    // call, and returns when none is left.
+    void ProcessMessages();
+
+    // Records the request to end; the event loop stops when control returns to it.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Destroys the forms as the end of Run() does (for tests that never run the loop).
+    void DestroyForms();
+
+private:
+    QApplication* qtApp_ = nullptr;
+    bool ownsQtApp_ = false;
+    bool terminated_ = false;
+    TForm* mainForm_ = nullptr;
+};
+
+// The one application object.
+extern TApplication* Application;

@@ -1,0 +1,256 @@
+#include "platform/forms/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/forms/application.h"
+#include "platform/forms/qt_bridge.h"
+
+namespace {
+
+std::uint16_t VirtualKeyCode(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+        return static_cast<std::uint16_t>('A' + (qtKey - Qt::Key_A));
+    }
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        return static_cast<std::uint16_t>('0' + (qtKey - Qt::Key_0));
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+        return static_cast<std::uint16_t>(0x70 + (qtKey - Qt::Key_F1));
+    }
+    switch (qtKey) {
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+} // namespace
+
+class TFormWidget : public QWidget {
+public:
+    explicit TFormWidget(TForm* form)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+          form_(form) {
+        // The form fills its background itself before its paint handler runs.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void Detach() { form_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!form_) {
+            return;
+        }
+        const QRect r = e->rect();
+        if (!form_->showingCanvas_) {
+            form_->HandlePaint(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        }
+        QPainter painter(this);
+        painter.drawImage(r, WrapBitmap(form_->surface_), r);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The window stays until the application has left its event loop; the
+        // close only runs the handler and records the request to end.
+        e->ignore();
+        if (form_) {
+            form_->HandleCloseRequest();
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (form_) {
+            form_->HandleKeyDown(VirtualKeyCode(e->key()), ToShiftState(e->modifiers()));
+        }
+    }
+
+private:
+    TForm* form_;
+};
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner), canvas_([this] { return surface_.Surface(); }) {
+    widget_ = new TFormWidget(this);
+    canvas_.OnChange = [this](const TRect& r) { CanvasChanged(r); };
+    SetColor(clBtnFace);
+}
+
+TForm::~TForm() {
+    if (widget_) {
+        widget_->Detach();
+        widget_->hide();
+    }
+    // The owned controls go first, while the window still exists.
+    while (!Components().empty()) {
+        delete Components().back();
+    }
+    delete widget_;
+    widget_ = nullptr;
+}
+
+QWidget* TForm::Handle() const { return widget_; }
+
+void TForm::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    widget_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetClientSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+    surface_.SetSize(width, height);
+    widget_->setFixedSize(width, height);
+}
+
+void TForm::SetColor(TColor color) {
+    color_ = color;
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    palette.setColor(QPalette::WindowText, ToQColor(clWindowText));
+    widget_->setPalette(palette);
+}
+
+TColor TForm::SurfacePixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= surface_.Width() || y >= surface_.Height()) {
+        return 0;
+    }
+    return surface_.Pixel(x, y);
+}
+
+void TForm::Show() {
+    if (!centred_) {
+        centred_ = true;
+        // Centred from the screen's own geometry, so it holds without a window
+        // manager too.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            widget_->move(avail.x() + (avail.width() - clientWidth_) / 2,
+                          avail.y() + (avail.height() - clientHeight_) / 2);
+        }
+    }
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+    widget_->setFocus();
+}
+
+void TForm::Hide() { widget_->hide(); }
+
+bool TForm::Visible() const { return widget_->isVisible(); }
+
+void TForm::Close() { widget_->close(); }
+
+void TForm::DoCreate() {
+    if (OnCreate) {
+        OnCreate(this);
+    }
+}
+
+void TForm::DoDestroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    if (OnDestroy) {
+        OnDestroy(this);
+    }
+}
+
+bool TForm::HandleCloseRequest() {
+    // The main window frees itself by default, which ends the application.
+    TCloseAction action = TCloseAction::caFree;
+    if (OnClose) {
+        OnClose(this, action);
+    }
+    if (action == TCloseAction::caNone) {
+        return false;
+    }
+    if (action == TCloseAction::caMinimize) {
+        widget_->showMinimized();
+        return false;
+    }
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+    return true;
+}
+
+void TForm::HandleKeyDown(std::uint16_t key, TShiftState shift) {
+    if (OnKeyDown) {
+        OnKeyDown(this, key, shift);
+    }
+}
+
+void TForm::HandlePaint(const TRect& area) {
+    // The window system has cleared the background; then the paint handler draws.
+    TCanvas& c = canvas_;
+    const TBrush saved = c.Brush;
+    painting_ = true;
+    c.Brush.Color = color_;
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.FillRect(area);
+    c.Brush = saved;
+    if (OnPaint) {
+        OnPaint(this);
+    }
+    painting_ = false;
+}
+
+void TForm::CanvasChanged(const TRect& r) {
+    if (painting_ || !widget_ || !widget_->isVisible()) {
+        return;
+    }
+    // Shows what was drawn as it is; a paint from the window system would
+    // redraw the whole surface instead.
+    showingCanvas_ = true;
+    widget_->repaint(r.Left, r.Top, r.Width(), r.Height());
+    showingCanvas_ = false;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// TForm: a top-level window with a fixed client size, a fixed single border with
+// the system menu and minimise only, centred on the screen when first shown, and
+// a canvas on its own surface drawn with our pixel layer.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/forms/graphic_control.h"
+
+class TFormWidget;
+
+// The system's button-face colour, the background of forms.
+inline constexpr TColor clBtnFace = RGB(240, 240, 240);
+inline constexpr TColor clWindowText = RGB(0, 0, 0);
+
+enum class TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, ANSI_CHARSET = 0 };
+
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Size = 8; // points; one point is 96/72 pixels here, whatever the screen says
+    TColor Color = clWindowText;
+    TFontCharset Charset = TFontCharset::DEFAULT_CHARSET;
+    // The character height in pixels, rounded as the toolkit does (8 pt -> 11 px).
+    int PixelHeight() const { return (Size * 96 + 36) / 72; }
+};
+
+enum class TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
+
+// Virtual key codes the handlers see.
+inline constexpr std::uint16_t VK_SPACE = 32;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    QWidget* Handle() const override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    // Fixes the client area: the window cannot be resized or maximised.
+    void SetClientSize(int width, int height);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+
+    TFont Font;
+    bool KeyPreview = false;
+
+    // Draws on the window's own surface; what is drawn outside a paint goes on
+    // screen at once.
+    TCanvas* Canvas() { return &canvas_; }
+    TColor SurfacePixel(int x, int y) const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnPaint;
+    TCloseEvent OnClose;
+    TKeyEvent OnKeyDown;
+
+    // Shows the window (centred on the screen the first time).
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // Asks the window to close, as the close button does.
+    void Close();
+
+    // Run by the application object: after construction, and at shut-down.
+    void DoCreate();
+    void DoDestroy();
+
+    // Runs the close handler; true if the window may close.
+    bool HandleCloseRequest();
+    void HandleKeyDown(std::uint16_t key, TShiftState shift);
+    void HandlePaint(const TRect& area);
+
+private:
+    void CanvasChanged(const TRect& r);
+
+    std::string caption_;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    TColor color_ = clBtnFace;
+    bool centred_ = false;
+    bool painting_ = false;
+    bool showingCanvas_ = false;
+    bool destroyed_ = false;
+    TBitmap surface_;
+    TCanvas canvas_;
+    TFormWidget* widget_ = nullptr;
+    friend class TFormWidget;
+};

@@ -1,0 +1,242 @@
+#include "platform/forms/graphic_control.h"
+
+#include <QEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/forms/qt_bridge.h"
+
+// ---------------------------------------------------------------- TComponent
+
+TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
+    if (owner_) {
+        owner_->components_.push_back(this);
+    }
+}
+
+TComponent::~TComponent() {
+    componentState_ |= csDestroying;
+    // Owned components go first, newest first, as each may refer to older ones.
+    while (!components_.empty()) {
+        TComponent* c = components_.back();
+        components_.pop_back();
+        c->owner_ = nullptr;
+        delete c;
+    }
+    if (owner_) {
+        owner_->RemoveComponent(this);
+    }
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+    components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+}
+
+void TComponent::SetDesigning(bool designing) {
+    if (designing) {
+        componentState_ |= csDesigning;
+    } else {
+        componentState_ &= ~csDesigning;
+    }
+}
+
+// ---------------------------------------------------- the hosting child widget
+
+class TGraphicControlWidget : public QWidget {
+public:
+    TGraphicControlWidget(TGraphicControl* control, QWidget* parent)
+        : QWidget(parent), control_(control) {
+        // The control paints every pixel of its area itself.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+    }
+    ~TGraphicControlWidget() override {
+        if (control_) {
+            control_->widget_ = nullptr;
+        }
+    }
+    void Detach() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!control_) {
+            return;
+        }
+        TGraphicControl& c = *control_;
+        if (!c.showingCanvas_) {
+            // The window system wants the area back: let the control redraw it.
+            c.painting_ = true;
+            c.Paint();
+            c.painting_ = false;
+        }
+        QPainter painter(this);
+        const QImage image = WrapBitmap(c.buffer_);
+        painter.drawImage(e->rect(), image, e->rect());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (control_ && control_->enabled_) {
+            const QPoint p = e->position().toPoint();
+            control_->MouseDown(ToMouseButton(e->button()), ToShiftState(e->modifiers(), e->buttons()),
+                                p.x(), p.y());
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (control_ && control_->enabled_) {
+            const QPoint p = e->position().toPoint();
+            control_->MouseMove(ToShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!control_ || !control_->enabled_) {
+            return;
+        }
+        const QPoint p = e->position().toPoint();
+        TGraphicControl* c = control_;
+        c->MouseUp(ToMouseButton(e->button()), ToShiftState(e->modifiers(), e->buttons()), p.x(),
+                   p.y());
+        if (control_ && e->button() == Qt::LeftButton && rect().contains(p)) {
+            control_->Click();
+        }
+    }
+    void enterEvent(QEnterEvent*) override {
+        if (control_) {
+            control_->MouseEnter();
+        }
+    }
+    void leaveEvent(QEvent*) override {
+        if (control_) {
+            control_->MouseLeave();
+        }
+    }
+
+private:
+    TGraphicControl* control_;
+};
+
+// ----------------------------------------------------------- TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TComponent(AOwner), canvas_([this] { return buffer_.Surface(); }) {
+    canvas_.OnChange = [this](const TRect& r) { CanvasChanged(r); };
+}
+
+TGraphicControl::~TGraphicControl() {
+    if (widget_) {
+        auto* w = static_cast<TGraphicControlWidget*>(widget_);
+        w->Detach();
+        widget_ = nullptr;
+        delete w; // takes it out of the parent window's children
+    }
+}
+
+QWidget* TGraphicControl::Widget() const { return widget_; }
+
+void TGraphicControl::SetParent(TWinControl* AParent) {
+    if (AParent == parent_) {
+        return;
+    }
+    parent_ = AParent;
+    if (!parent_) {
+        if (widget_) {
+            auto* w = static_cast<TGraphicControlWidget*>(widget_);
+            w->Detach();
+            widget_ = nullptr;
+            delete w;
+        }
+        return;
+    }
+    if (!widget_) {
+        widget_ = new TGraphicControlWidget(this, parent_->Handle());
+    } else {
+        widget_->setParent(parent_->Handle());
+    }
+    UpdateGeometry();
+}
+
+void TGraphicControl::UpdateGeometry() {
+    if (!widget_) {
+        return;
+    }
+    widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0));
+    widget_->setVisible(visible_ && width_ > 0 && height_ > 0);
+}
+
+void TGraphicControl::ResizeBuffer() { buffer_.SetSize(width_, height_); }
+
+void TGraphicControl::SetLeft(int value) {
+    left_ = value;
+    UpdateGeometry();
+}
+void TGraphicControl::SetTop(int value) {
+    top_ = value;
+    UpdateGeometry();
+}
+void TGraphicControl::SetWidth(int value) {
+    width_ = value;
+    ResizeBuffer();
+    UpdateGeometry();
+}
+void TGraphicControl::SetHeight(int value) {
+    height_ = value;
+    ResizeBuffer();
+    UpdateGeometry();
+}
+void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    ResizeBuffer();
+    UpdateGeometry();
+}
+
+void TGraphicControl::SetVisible(bool value) {
+    visible_ = value;
+    UpdateGeometry();
+}
+
+void TGraphicControl::SetEnabled(bool value) { enabled_ = value; }
+
+TColor TGraphicControl::ShownPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= buffer_.Width() || y >= buffer_.Height()) {
+        return 0;
+    }
+    return buffer_.Pixel(x, y);
+}
+
+void TGraphicControl::Invalidate() {
+    if (widget_) {
+        widget_->update();
+    }
+}
+
+void TGraphicControl::Repaint() {
+    if (widget_ && widget_->isVisible()) {
+        widget_->repaint();
+    } else {
+        painting_ = true;
+        Paint();
+        painting_ = false;
+    }
+}
+
+void TGraphicControl::CanvasChanged(const TRect& r) {
+    // Inside Paint() the paint event shows the buffer itself.
+    if (painting_ || !widget_ || !widget_->isVisible()) {
+        return;
+    }
+    showingCanvas_ = true;
+    widget_->repaint(r.Left, r.Top, r.Width(), r.Height());
+    showingCanvas_ = false;
+}
+
+void TGraphicControl::MouseDown(TMouseButton, TShiftState, int, int) {}
+void TGraphicControl::MouseMove(TShiftState, int, int) {}
+void TGraphicControl::MouseUp(TMouseButton, TShiftState, int, int) {}

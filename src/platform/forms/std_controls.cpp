@@ -1,0 +1,245 @@
+#include "platform/forms/std_controls.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/forms/qt_bridge.h"
+
+// ------------------------------------------------------------------ TPaintBox
+
+void TPaintBox::Paint() {
+    if (OnPaint) {
+        OnPaint(this);
+    }
+}
+
+void TPaintBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) {
+        OnMouseDown(this, Button, Shift, X, Y);
+    }
+}
+
+void TPaintBox::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) {
+        OnMouseMove(this, Shift, X, Y);
+    }
+}
+
+void TPaintBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) {
+        OnMouseUp(this, Button, Shift, X, Y);
+    }
+}
+
+// --------------------------------------------------------------------- TLabel
+
+namespace {
+
+// A face name as the toolkit knew it, or the closest face this machine has:
+// Liberation Sans is metric-compatible with Arial and close to MS Sans Serif.
+QFont ResolveFont(const TFont& f) {
+    QFont font;
+    QStringList families;
+    families << QString::fromStdString(f.Name);
+    if (!QFontDatabase::hasFamily(QString::fromStdString(f.Name))) {
+        families.clear();
+        families << QStringLiteral("Liberation Sans") << QStringLiteral("Arial")
+                 << QStringLiteral("DejaVu Sans");
+    }
+    font.setFamilies(families);
+    font.setPixelSize(f.PixelHeight());
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+} // namespace
+
+TLabel::TLabel(TComponent* AOwner) : TComponent(AOwner) {}
+
+TLabel::~TLabel() { delete label_; }
+
+void TLabel::SetParent(TWinControl* AParent) {
+    if (!label_) {
+        label_ = new QLabel(AParent ? AParent->Handle() : nullptr);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_->setFocusPolicy(Qt::NoFocus);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setContentsMargins(0, 0, 0, 0);
+        label_->setIndent(0);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        label_->setParent(AParent ? AParent->Handle() : nullptr);
+    }
+    Apply();
+    label_->show();
+}
+
+void TLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    Apply();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    Apply();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    font_ = font;
+    Apply();
+}
+
+std::string TLabel::ResolvedFamily() const {
+    return QFontInfo(ResolveFont(font_)).family().toStdString();
+}
+
+void TLabel::Apply() {
+    const QFont font = ResolveFont(font_);
+    if (AutoSize) {
+        const QFontMetrics metrics(font);
+        width_ = metrics.horizontalAdvance(QString::fromStdString(caption_));
+        height_ = metrics.height();
+    }
+    if (!label_) {
+        return;
+    }
+    label_->setFont(font);
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
+    label_->setPalette(palette);
+    label_->setText(QString::fromStdString(caption_));
+    label_->setGeometry(left_, top_, width_, height_);
+}
+
+// --------------------------------------------------------------------- TImage
+
+class TImageWidget : public QWidget {
+public:
+    TImageWidget(TImage* image, QWidget* parent) : QWidget(parent), image_(image) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void Detach() { image_ = nullptr; }
+    void Refresh() {
+        if (!image_) {
+            return;
+        }
+        const TBitmap& pic = image_->picture_;
+        if (pic.Width() <= 0 || pic.Height() <= 0) {
+            shown_ = QImage();
+        } else {
+            shown_ = WrapBitmap(pic).convertToFormat(QImage::Format_ARGB32);
+            if (image_->Transparent) {
+                // Every pixel of the bottom-left pixel's colour lets the window
+                // show through; every other colour is drawn.
+                const QRgb key = shown_.pixel(0, shown_.height() - 1);
+                for (int y = 0; y < shown_.height(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+                    for (int x = 0; x < shown_.width(); ++x) {
+                        if (row[x] == key) {
+                            row[x] = 0;
+                        }
+                    }
+                }
+            }
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (shown_.isNull()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.drawImage(0, 0, shown_);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (image_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) &&
+            image_->OnClick) {
+            image_->OnClick(image_);
+        }
+    }
+
+private:
+    TImage* image_;
+    QImage shown_;
+};
+
+TImage::TImage(TComponent* AOwner) : TComponent(AOwner) {}
+
+TImage::~TImage() {
+    if (widget_) {
+        widget_->Detach();
+        delete widget_;
+    }
+}
+
+QWidget* TImage::Widget() const { return widget_; }
+
+void TImage::SetParent(TWinControl* AParent) {
+    if (!widget_) {
+        widget_ = new TImageWidget(this, AParent ? AParent->Handle() : nullptr);
+    } else {
+        widget_->setParent(AParent ? AParent->Handle() : nullptr);
+    }
+    widget_->setToolTip(QString::fromStdString(hint_));
+    UpdateGeometry();
+    widget_->Refresh();
+    widget_->show();
+}
+
+void TImage::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    UpdateGeometry();
+}
+
+void TImage::SetPicture(const TBitmap& picture) {
+    picture_.SetSize(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::copy(picture.ScanLine(y), picture.ScanLine(y) + picture.Width(), picture_.ScanLine(y));
+    }
+    UpdateGeometry();
+    if (widget_) {
+        widget_->Refresh();
+    }
+}
+
+void TImage::SetTransparent(bool transparent) {
+    Transparent = transparent;
+    if (widget_) {
+        widget_->Refresh();
+    }
+}
+
+void TImage::SetHint(const std::string& hint) {
+    hint_ = hint;
+    if (widget_) {
+        widget_->setToolTip(QString::fromStdString(hint_));
+    }
+}
+
+void TImage::UpdateGeometry() {
+    if (AutoSize && picture_.Width() > 0 && picture_.Height() > 0) {
+        width_ = picture_.Width();
+        height_ = picture_.Height();
+    }
+    if (widget_) {
+        widget_->setGeometry(left_, top_, width_, height_);
+    }
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The standard controls of the main window's layout: the paint box, labels and
+// the image.
+
+#include <functional>
+#include <string>
+
+#include "platform/forms/form.h"
+#include "platform/forms/graphic_control.h"
+
+class QLabel;
+class TImageWidget;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// A windowless area that its handlers draw on. A press captures the mouse for
+// it until the button comes up, so moves outside it still arrive.
+class TPaintBox : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+    TNotifyEvent OnPaint;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+};
+
+// A caption in a font, sized to its text, on the parent's background.
+class TLabel : public TComponent {
+public:
+    explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
+
+    void SetParent(TWinControl* AParent);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    // Applies a font; the label resizes itself when AutoSize is on.
+    void SetFont(const TFont& font);
+    const TFont& Font() const { return font_; }
+    bool AutoSize = true;
+
+    QLabel* Widget() const { return label_; }
+    // The face fontconfig actually gave for the font's name.
+    std::string ResolvedFamily() const;
+
+private:
+    void Apply();
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::string caption_;
+    TFont font_;
+    QLabel* label_ = nullptr;
+};
+
+// A picture at its natural size, optionally transparent (the colour of its
+// bottom-left pixel is left undrawn), with a hint and a click.
+class TImage : public TComponent {
+public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+
+    void SetParent(TWinControl* AParent);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Takes a copy of the picture; with AutoSize the control takes its size.
+    void SetPicture(const TBitmap& picture);
+    const TBitmap& Picture() const { return picture_; }
+    bool AutoSize = false;
+    bool Transparent = false;
+    void SetTransparent(bool transparent);
+
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+    // The hint shows whatever the window's hint setting is.
+    bool ParentShowHint = false;
+    bool ShowHint = true;
+
+    TNotifyEvent OnClick;
+
+    QWidget* Widget() const;
+
+private:
+    friend class TImageWidget;
+    void UpdateGeometry();
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 105;
+    int height_ = 105;
+    TBitmap picture_;
+    std::string hint_;
+    TImageWidget* widget_ = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The processor's time-stamp counter, calibrated once at start-up against the
+// system's millisecond tick count, so the shot loop can pace its frames to the
+// microsecond by busy-waiting.
+
+#include <cstdint>
+
+// Counter ticks per microsecond; 0 until CalibrateCycleCounter has run.
+extern std::int64_t TicksPerMicrosecond;
+
+// One read of the counter.
+std::int64_t ReadCycleCounter();
+
+// Measures TicksPerMicrosecond over a window of at least 500 ms of the tick
+// count. Blocks for a little over half a second.
+void CalibrateCycleCounter();
+
+// The system's millisecond count: unsigned 32-bit, wrapping, possibly coarse.
+std::uint32_t GetTickCount();
+
+// The seam through which both clocks are read. Tests put fakes here; the real
+// sources are installed by default and by RestoreRealClocks().
+using TickCountSource = std::uint32_t (*)();
+using CycleCounterSource = std::int64_t (*)();
+void SetClockSources(TickCountSource tickCount, CycleCounterSource cycleCounter);
+void RestoreRealClocks();
+
+// The real sources, exposed for the benchmarks.
+std::uint32_t RealTickCount();
+std::int64_t RealCycleCounter();
