@@ -92,18 +92,31 @@ public:
     std::function<void(const TRect&)> OnChange;
 
     // Fills the rectangle with the brush colour (left/top in, right/bottom out).
+    // A rectangle with Right <= Left or Bottom <= Top fills nothing; bsClear
+    // fills nothing.
     void FillRect(const TRect& r);
 
-    // The ellipse inscribed in the rectangle (same edge rule): filled with the
-    // brush (unless bsClear) and outlined with the pen (unless psClear). Any
-    // rectangle's corner pixels stay untouched.
+    // The ellipse inscribed in the rectangle (same edge rule): a pixel belongs to
+    // it when its centre does. Filled with the brush (unless bsClear) and outlined
+    // with the pen (unless psClear): the outline is every pixel of the ellipse that
+    // has a pixel outside it within Pen.Width steps left, right, up or down (a
+    // width below 1 counts as 1). The rectangle's four corner pixels stay
+    // untouched, even for ellipses of one to three pixels across. Corners given
+    // the other way round (x2 < x1 or y2 < y1) mean the same rectangle; a
+    // rectangle without area draws nothing.
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
 
     void MoveTo(int x, int y);
     // A line from the pen position to (x, y), which becomes the pen position.
     // Pen width 1 (or less): one pixel wide, covers its first point and leaves out
-    // its end point. Wider: solid, round ends, end points included.
+    // its end point (a zero-length line draws nothing); one pixel per step along
+    // the longer axis, the other coordinate the nearest to the ideal line.
+    // Wider: solid, round ends, end points included: every pixel whose integer
+    // point lies within Width / 2 of the segment. psClear only moves the pen.
+    // Any int coordinates work; a wide line with an end more than 2^24 away is
+    // first cut to the surface's neighbourhood, which may shift it by up to half
+    // a pixel.
     void LineTo(int x, int y);
     TPoint PenPos() const { return penPos_; }
 
