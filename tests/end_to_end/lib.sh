@@ -1,0 +1,451 @@
+# Shared by the end-to-end tests; each *_test.sh sources this file.
+#
+# A test runs the built program the way a user does: on its own X server (Xvfb) with a real window
+# manager (openbox), pressing, dragging, typing and closing through xdotool, and reading the screen
+# back. Everything it starts is stopped by the EXIT trap, also when a check fails or ctest stops
+# the script. Screenshots and logs of a failing run stay in the working directory (ctest gives
+# each test its own), turned into PNG files; a passing run removes them.
+#
+# Coordinates given to the helpers below are client coordinates of the main window (the origin at
+# the top-left pixel of its client area); table coordinates are client coordinates minus 16.
+#
+# Environment: E2E_TIME_SCALE (a whole number, default 1) stretches every deadline, for slow
+# builds such as the sanitizer one.
+
+set -u
+export LC_ALL=C
+
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+SCALE="${E2E_TIME_SCALE:-1}"
+if ! [[ "$SCALE" =~ ^[1-9][0-9]*$ ]]; then
+    echo "E2E_TIME_SCALE must be a positive whole number, not '$SCALE'" >&2
+    exit 2
+fi
+
+SKIP_CODE=77
+# Shared with the tests that source this file.
+# shellcheck disable=SC2034
+{
+    SCREEN_W=1280
+    SCREEN_H=1024
+    CLIENT_W=992
+    CLIENT_H=568
+    TABLE_GREEN="0,144,0"
+    CUSHION="64,0,0"
+    RED_FILL="255,0,0"
+    BLUE_FILL="0,0,255"
+    WHITE_FILL="254,254,254"
+    CUE="112,0,0"
+}
+
+APP=""
+APP_PID=""
+APP_EXIT=""
+XVFB_PID=""
+WM_PID=""
+RUNTIME=""
+WIN=""
+CX=0 CY=0 CW=0 CH=0
+GRAB_TIME=""
+ERRORS=()
+T0_US=""
+TEST_PID=$$
+
+# --- time -------------------------------------------------------------------------------------
+
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
+# Milliseconds since the test started, for the log.
+elapsed_ms() { echo $((($(now_us) - T0_US) / 1000)); }
+
+# Prints a microsecond count as seconds with three decimals.
+fmt_s() { printf '%d.%03d' $(($1 / 1000000)) $((($1 % 1000000) / 1000)); }
+
+# The log goes to descriptor 3, the test's own output, so that helpers whose output is captured
+# with $(...) can log too.
+exec 3>&1
+log() { printf '[%6d ms] %s\n' "$(elapsed_ms)" "$*" >&3; }
+
+# A deadline in microseconds from now: scaled milliseconds.
+deadline_after_ms() { echo $(($(now_us) + $1 * SCALE * 1000)); }
+
+# --- failure reporting ------------------------------------------------------------------------
+
+# Ends the test as failed, also from inside a $(...) subshell, which has no EXIT trap of its own:
+# the test's shell is told to end, which runs the clean-up.
+fail() {
+    log "FAIL: $*"
+    if ((BASH_SUBSHELL > 0)); then
+        kill -USR1 "$TEST_PID"
+    fi
+    exit 1
+}
+
+# Records a failed check; `check_errors` ends the test if any were recorded, so that one run
+# reports every pixel that was wrong, not only the first.
+note_error() {
+    ERRORS+=("$*")
+    log "  wrong: $*"
+}
+
+check_errors() {
+    if ((${#ERRORS[@]} > 0)); then
+        fail "$1: ${#ERRORS[@]} check(s) failed (listed above)"
+    fi
+}
+
+cleanup() {
+    local rc=$?
+    trap - EXIT TERM INT USR1
+    if [[ -n "$APP_PID" ]] && kill -0 "$APP_PID" 2>/dev/null; then
+        log "stopping the program (pid $APP_PID), which is still running"
+        kill -TERM "$APP_PID" 2>/dev/null
+        sleep 0.5
+        kill -KILL "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+    fi
+    if [[ -n "${GRABBER_PID:-}" ]]; then
+        [[ -n "${GRABBER[1]:-}" ]] && { echo quit >&"${GRABBER[1]}"; } 2>/dev/null
+        kill -TERM "$GRABBER_PID" 2>/dev/null
+        wait "$GRABBER_PID" 2>/dev/null
+    fi
+    if [[ -n "$WM_PID" ]]; then
+        kill -TERM "$WM_PID" 2>/dev/null
+        wait "$WM_PID" 2>/dev/null
+    fi
+    if [[ -n "$XVFB_PID" ]]; then
+        kill -TERM "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    [[ -n "$RUNTIME" ]] && rm -rf "$RUNTIME"
+    if [[ -s app.err ]]; then
+        echo "---- program's standard error (last 80 lines) ----"
+        tail -n 80 app.err
+        echo "----"
+    fi
+    local f
+    if ((rc == 0)); then
+        rm -f ./*.ppm ./*.png
+    elif ((rc != SKIP_CODE)); then
+        for f in ./*.ppm; do
+            [[ -e "$f" ]] || continue
+            convert "$f" "${f%.ppm}.png" 2>/dev/null && rm -f "$f"
+        done
+        echo "screenshots and logs of this run are kept in $PWD:"
+        for f in ./*; do echo "  ${f#./}"; done
+    fi
+    exit "$rc"
+}
+
+# --- set-up -----------------------------------------------------------------------------------
+
+# Usage: e2e_setup PATH-TO-PROGRAM. Checks the tools, starts the X server and the window manager.
+e2e_setup() {
+    T0_US="$(now_us)"
+    APP="${1:-}"
+    if [[ -z "$APP" || ! -x "$APP" ]]; then
+        echo "usage: $0 PATH-TO-BILLIARDS (got '${APP}')" >&2
+        exit 2
+    fi
+    local tool missing=()
+    for tool in Xvfb openbox xdotool xwininfo xprop convert compare python3; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    if ((${#missing[@]} > 0)); then
+        echo "skipped: missing tools: ${missing[*]}"
+        exit "$SKIP_CODE"
+    fi
+    rm -f ./*.ppm ./*.png xvfb.log openbox.log grabber.log app.out app.err
+    trap cleanup EXIT
+    trap 'exit 1' USR1
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+    RUNTIME="$(mktemp -d /tmp/billiards-e2e.XXXXXX)" || fail "cannot make a runtime folder"
+    chmod 700 "$RUNTIME"
+    export XDG_RUNTIME_DIR="$RUNTIME"
+    export XDG_CONFIG_HOME="$RUNTIME/config"
+    mkdir -p "$XDG_CONFIG_HOME"
+    log "time scale $SCALE, program $APP"
+    start_display
+    start_window_manager
+    # Its start overlaps the program's.
+    start_grabber
+}
+
+# Starts Xvfb on a display number nobody uses. Other test runs may pick numbers at the same
+# time: a server that loses the race exits at once, and the lock file names the winner's pid.
+start_display() {
+    local attempt n deadline lockpid
+    for attempt in $(seq 1 30); do
+        n=$((300 + RANDOM % 600))
+        [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
+        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+            >"xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        deadline="$(deadline_after_ms 5000)"
+        while kill -0 "$XVFB_PID" 2>/dev/null && (($(now_us) < deadline)); do
+            if [[ -S "/tmp/.X11-unix/X$n" && -r "/tmp/.X$n-lock" ]]; then
+                lockpid="$(tr -dc '0-9' <"/tmp/.X$n-lock")"
+                if [[ "$lockpid" == "$XVFB_PID" ]] &&
+                    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+                    export DISPLAY=":$n"
+                    log "Xvfb ready on $DISPLAY (pid $XVFB_PID, attempt $attempt)"
+                    return
+                fi
+            fi
+            sleep 0.05
+        done
+        kill -TERM "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+    fail "could not start Xvfb on a free display; last log: $(tail -n 5 xvfb.log 2>/dev/null)"
+}
+
+start_window_manager() {
+    openbox --sm-disable --config-file "$E2E_DIR/openbox-rc.xml" >"openbox.log" 2>&1 &
+    WM_PID=$!
+    local deadline
+    deadline="$(deadline_after_ms 5000)"
+    while (($(now_us) < deadline)); do
+        kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended at start: $(tail -n 5 openbox.log)"
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            log "openbox ready (pid $WM_PID)"
+            return
+        fi
+        sleep 0.05
+    done
+    fail "openbox did not take over the screen within $((5 * SCALE)) s"
+}
+
+# Starts the program and waits until its window is shown, placed and painted. Sets WIN and the
+# client rectangle CX, CY (screen position of the client's top-left pixel), CW, CH.
+start_app() {
+    local start deadline ids seen
+    start="$(now_us)"
+    # Only read by a sanitizer build; what it suppresses, and why, is in lsan.supp.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp:print_suppressions=1"
+    QT_QPA_PLATFORM=xcb "$APP" >app.out 2>app.err &
+    APP_PID=$!
+    log "program started (pid $APP_PID)"
+    deadline="$(deadline_after_ms 10000)"
+    while :; do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            wait "$APP_PID"
+            APP_EXIT=$?
+            APP_PID=""
+            fail "the program ended during start-up with exit code $APP_EXIT"
+        fi
+        ids="$(xdotool search --onlyvisible --name '^billiards$' 2>/dev/null)"
+        if [[ -n "$ids" ]]; then
+            WIN="$(head -n 1 <<<"$ids")"
+            break
+        fi
+        (($(now_us) < deadline)) || fail "no visible window named 'billiards' within $((10 * SCALE)) s"
+        sleep 0.05
+    done
+    log "window $WIN visible $(fmt_s $(($(now_us) - start))) s after the start"
+    read_geometry
+    timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
+        log "note: could not activate the window through the window manager"
+    # The first paint may follow the map by a little: wait for the cushion and the table.
+    deadline="$(deadline_after_ms 5000)"
+    while :; do
+        grab painted
+        seen="$(pixels painted 10 250 100 100 | tr '\n' ' ')"
+        [[ "$seen" == "$CUSHION $TABLE_GREEN " ]] && break
+        (($(now_us) < deadline)) ||
+            fail "the window shows no cushion frame and table within $((5 * SCALE)) s:" \
+                "client (10,250) and (100,100) are $seen"
+        sleep 0.1
+    done
+    log "window painted $(fmt_s $(($(now_us) - start))) s after the start;" \
+        "client area ${CW}x${CH} at screen ($CX,$CY)"
+}
+
+read_geometry() {
+    local info
+    info="$(xwininfo -id "$WIN")" || fail "xwininfo failed for window $WIN"
+    CX="$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")"
+    CY="$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")"
+    CW="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
+    CH="$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+    [[ -n "$CX" && -n "$CY" && -n "$CW" && -n "$CH" ]] || fail "cannot read the window geometry: $info"
+}
+
+# --- screen -----------------------------------------------------------------------------------
+
+# The grabber starts in the background; the first grab waits for it to be ready.
+start_grabber() {
+    coproc GRABBER { exec python3 -u -S "$E2E_DIR/screen.py" 2>grabber.log; }
+    GRABBER_READY=0
+}
+
+# grab NAME: the client area into NAME.ppm; GRAB_TIME is the moment of the capture in
+# microseconds since the epoch.
+grab() {
+    local reply=""
+    if ((GRABBER_READY == 0)); then
+        read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+        [[ "$reply" == "ready" ]] || fail "the screen grabber did not start: '$reply' $(cat grabber.log)"
+        GRABBER_READY=1
+    fi
+    echo "grab $CX $CY $CW $CH $PWD/$1.ppm" >&"${GRABBER[1]}"
+    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+    [[ "$reply" == ok* ]] || fail "screen grab '$1' failed: '$reply' $(cat grabber.log)"
+    GRAB_TIME="${reply#ok }"
+    GRAB_TIME="${GRAB_TIME//./}"
+}
+
+# pixels NAME X Y [X Y ...]: one line "r,g,b" for each client pixel (X, Y) of NAME.ppm, read
+# in one go.
+pixels() {
+    local name="$1" fmt=""
+    shift
+    while (($# >= 2)); do
+        fmt+="%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]\n"
+        shift 2
+    done
+    convert "$name.ppm" -format "$fmt" info:
+}
+
+# check_pixels NAME: reads lines "X Y r,g,b WHAT" from standard input and checks that each
+# client pixel (X, Y) of NAME.ppm has that colour; records an error for each one that has not,
+# naming the place, what was expected there and what was found.
+check_pixels() {
+    local name="$1" x y want what coords=() checks=() got=() i
+    while read -r x y want what; do
+        [[ -z "$x" ]] && continue
+        coords+=("$x" "$y")
+        checks+=("$x $y $want $what")
+    done
+    mapfile -t got < <(pixels "$name" "${coords[@]}")
+    for i in "${!checks[@]}"; do
+        read -r x y want what <<<"${checks[$i]}"
+        if [[ "${got[$i]:-}" == "$want" ]]; then
+            log "  ok: $what at client ($x,$y) is ($want)"
+        else
+            note_error "$what at client ($x,$y) (screen ($((x + CX)),$((y + CY)))) in $name is" \
+                "(${got[$i]:-unreadable}), expected ($want)"
+        fi
+    done
+}
+
+# find_ball NAME "r,g,b": scans the table area of NAME.ppm for pixels of exactly this colour and
+# prints "X Y COUNT W H": the ball centre that their bounding box gives, in table coordinates,
+# how many there are and the box size; prints "none" when there is no such pixel. A ball at
+# centre X is drawn in the 30 columns X-15 .. X+14, so the middle of its disc lies half a pixel
+# left of X: X is the box's left edge plus half its width (likewise for Y).
+find_ball() {
+    local out count box
+    out="$(convert "$1.ppm" -crop 960x480+16+16 +repage \
+        -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
+        -format '%[fx:round(mean*w*h)] %@' info:)" || fail "cannot scan $1.ppm"
+    count="${out%% *}"
+    box="${out#* }"
+    if ((count == 0)); then
+        echo none
+        return
+    fi
+    # box is WxH+X+Y
+    awk -v c="$count" -v b="$box" 'BEGIN {
+        split(b, p, /[x+]/); w = p[1]; h = p[2]; x = p[3]; y = p[4];
+        printf "%g %g %d %d %d\n", x + w / 2, y + h / 2, c, w, h }'
+}
+
+# diff_pixels A B [WxH+X+Y]: the number of differing pixels between two captures, over the
+# whole client area or within the given rectangle.
+diff_pixels() {
+    local region="${3:+[$3]}" n
+    n="$(compare -metric AE "$1.ppm$region" "$2.ppm$region" null: 2>&1)"
+    [[ "${n%% *}" =~ ^[0-9]+$ ]] || fail "cannot compare $1 with $2: $n"
+    echo "${n%% *}"
+}
+
+# near A B TOLERANCE: true when the numbers A and B differ by at most TOLERANCE.
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
+
+# --- input ------------------------------------------------------------------------------------
+
+mouse_to() { xdotool mousemove --sync $(($1 + CX)) $(($2 + CY)); }
+press_at() {
+    mouse_to "$1" "$2"
+    xdotool mousedown 1
+}
+release() { xdotool mouseup 1; }
+
+# drag_to X Y STEPS: moves the pointer in STEPS equal moves from where it is to (X, Y), so that
+# the program sees intermediate positions, as from a hand.
+drag_to() {
+    local x0 y0 i
+    eval "$(xdotool getmouselocation --shell)"
+    x0=$((X - CX))
+    y0=$((Y - CY))
+    for ((i = 1; i <= $3; i++)); do
+        mouse_to $((x0 + ($1 - x0) * i / $3)) $((y0 + ($2 - y0) * i / $3))
+        sleep 0.02
+    done
+}
+
+key() { xdotool key --clearmodifiers "$1"; }
+
+# Pulls a cue from the white ball's centre straight down by 80 pixels and holds it there.
+# The ball will run straight up when the button is released.
+aim_white_down() {
+    press_at 596 176
+    drag_to 596 256 8
+}
+
+# wait_running NAME: waits until two captures 0.2 s apart differ on the table, which shows that a
+# shot is running; keeps them as NAME_1 and NAME_2.
+wait_running() {
+    local deadline changed
+    deadline="$(deadline_after_ms 3000)"
+    while :; do
+        grab "$1_1"
+        sleep 0.2
+        grab "$1_2"
+        changed="$(diff_pixels "$1_1" "$1_2" 960x480+16+16)"
+        if ((changed > 0)); then
+            log "  running: $changed table pixels changed within 0.2 s"
+            return
+        fi
+        (($(now_us) < deadline)) || fail "nothing moves on the table $((3 * SCALE)) s after the shot"
+    done
+}
+
+# The window manager's close, as a user gives it with Alt+F4.
+close_window() {
+    timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
+        log "note: could not activate the window before closing it"
+    CLOSE_US="$(now_us)"
+    xdotool key alt+F4
+}
+
+# wait_exit LIMIT_MS: waits for the program to end after close_window and checks that it ended
+# with exit code 0 within LIMIT_MS (scaled). Waits up to ten times longer to tell how late it was.
+wait_exit() {
+    local limit_us=$(($1 * SCALE * 1000)) ended_us state
+    local give_up=$((CLOSE_US + 10 * limit_us))
+    while :; do
+        state=""
+        [[ -r "/proc/$APP_PID/stat" ]] && read -r _ _ state _ <"/proc/$APP_PID/stat"
+        if [[ -z "$state" || "$state" == "Z" ]]; then
+            ended_us="$(now_us)"
+            break
+        fi
+        if (($(now_us) > give_up)); then
+            fail "the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after the close" \
+                "(allowed: $(fmt_s "$limit_us") s)"
+        fi
+        sleep 0.01
+    done
+    wait "$APP_PID"
+    APP_EXIT=$?
+    APP_PID=""
+    local took=$((ended_us - CLOSE_US))
+    log "program ended $(fmt_s "$took") s after the close, exit code $APP_EXIT"
+    ((APP_EXIT == 0)) || fail "exit code $APP_EXIT after the close, expected 0"
+    ((took <= limit_us)) ||
+        fail "the program took $(fmt_s "$took") s to end after the close (allowed: $(fmt_s "$limit_us") s)"
+}

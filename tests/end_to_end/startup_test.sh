@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Start-up and close while idle: the window comes up centred, fixed at 992 x 568, showing the
+# cushion frame, the green table, the three balls at their start layout and the speed dial; the
+# window manager's close ends the program at once with exit code 0.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_setup "$@"
+start_app
+grab startup
+
+log "window size and place"
+((CW == CLIENT_W && CH == CLIENT_H)) || note_error "client area is ${CW}x${CH}, expected ${CLIENT_W}x${CLIENT_H}"
+# The frame's decoration (title bar, borders) shifts the client from the screen's centre by at
+# most the decoration's own size, whichever way the centring counts it.
+extents="$(xprop -id "$WIN" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
+IFS=, read -r left right top bottom <<<"$extents"
+if [[ -z "${bottom:-}" ]]; then
+    note_error "the window manager gives no frame extents for the window ('$extents')"
+else
+    want_x=$(((SCREEN_W - CLIENT_W) / 2))
+    want_y=$(((SCREEN_H - CLIENT_H) / 2))
+    dx=$((CX - want_x))
+    dy=$((CY - want_y))
+    log "  client at ($CX,$CY), centred would be ($want_x,$want_y); frame extents" \
+        "left $left right $right top $top bottom $bottom"
+    ((${dx#-} <= left + right)) ||
+        note_error "client x $CX is $dx px from the centred $want_x (decoration allows $((left + right)))"
+    ((${dy#-} <= top + bottom)) ||
+        note_error "client y $CY is $dy px from the centred $want_y (decoration allows $((top + bottom)))"
+fi
+# Fixed size: the program tells the window manager that the smallest and the largest size are
+# both the client size.
+hints="$(xprop -id "$WIN" WM_NORMAL_HINTS)"
+grep -q "minimum size: $CLIENT_W by $CLIENT_H" <<<"$hints" ||
+    note_error "no minimum size of ${CLIENT_W}x${CLIENT_H} in WM_NORMAL_HINTS: $hints"
+grep -q "maximum size: $CLIENT_W by $CLIENT_H" <<<"$hints" ||
+    note_error "no maximum size of ${CLIENT_W}x${CLIENT_H} in WM_NORMAL_HINTS: $hints"
+
+# What the window manager makes of it: the window can be closed and minimised, not resized or
+# maximised.
+actions="$(xprop -id "$WIN" _NET_WM_ALLOWED_ACTIONS)"
+for action in CLOSE MINIMIZE; do
+    grep -q "_NET_WM_ACTION_$action\b" <<<"$actions" ||
+        note_error "the window manager does not offer $action: $actions"
+done
+for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+    ! grep -q "_NET_WM_ACTION_$action\b" <<<"$actions" ||
+        note_error "the window manager offers $action for a fixed-size window: $actions"
+done
+
+log "cushion frame, table and balls"
+# One point on each side of the frame, between its outer edge (6) and the table (16); the
+# table's corners; ball centres at table (360,160), (470,300), (580,160), the client being 16
+# pixels further.
+check_pixels startup <<EOF
+10 250 $CUSHION left cushion
+980 250 $CUSHION right cushion
+500 10 $CUSHION top cushion
+500 500 $CUSHION bottom cushion
+6 6 $CUSHION cushion's top-left pixel
+985 6 $CUSHION cushion's top-right pixel
+6 505 $CUSHION cushion's bottom-left pixel
+985 505 $CUSHION cushion's bottom-right pixel
+15 250 $CUSHION cushion's innermost left column
+976 250 $CUSHION cushion's innermost right column
+16 16 $TABLE_GREEN table's top-left pixel
+975 495 $TABLE_GREEN table's bottom-right pixel
+100 400 $TABLE_GREEN table
+800 300 $TABLE_GREEN table
+376 176 $RED_FILL red ball's centre
+486 316 $BLUE_FILL blue ball's centre
+596 176 $WHITE_FILL white ball's centre
+EOF
+read -r outside corner < <(pixels startup 5 250 2 2 | tr '\n' ' ')
+[[ "$outside" != "$CUSHION" && "$outside" == "$corner" ]] ||
+    note_error "left of the cushion, client (5,250) is ($outside), expected the window's background ($corner)"
+for ball in "red $RED_FILL 360 160" "blue $BLUE_FILL 470 300" "white $WHITE_FILL 580 160"; do
+    read -r name fill bx by <<<"$ball"
+    read -r fx fy count w h <<<"$(find_ball startup "$fill")"
+    if [[ "$fx" == none ]]; then
+        note_error "no $name ($fill) pixel on the table"
+    elif ! near "$fx" "$bx" 1 || ! near "$fy" "$by" 1 || ((w > 30 || h > 30)); then
+        note_error "$name pixels span ${w}x${h} around table ($fx,$fy); expected one disc at ($bx,$by)"
+    else
+        log "  ok: $name disc ${w}x${h}, $count pixels, centred at table ($fx,$fy)"
+    fi
+done
+
+log "speed dial"
+# The dial's middle row crosses the ribs: some pixels black, some the dial's grey.
+row="$(convert startup.ppm -crop 150x1+464+551 +repage -depth 8 txt:-)"
+black=$(grep -c '#000000' <<<"$row")
+grey=$(grep -c '#C0C0C0' <<<"$row")
+log "  middle row of the dial: $black black, $grey grey (192,192,192) of 150 pixels"
+((black > 0)) || note_error "no black rib pixel along the dial's middle row (client y 551, x 464..613)"
+((grey > 0)) || note_error "no (192,192,192) pixel along the dial's middle row (client y 551, x 464..613)"
+
+check_errors "start-up picture"
+
+log "closing the idle window with Alt+F4"
+close_window
+wait_exit 1000
+log "PASS"
