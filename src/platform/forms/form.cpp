@@ -1,5 +1,7 @@
 #include "platform/forms/form.h"
 
+#include <memory>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/forms/application.h"
@@ -163,21 +166,60 @@ TColor TForm::SurfacePixel(int x, int y) const {
     return surface_.Pixel(x, y);
 }
 
+namespace {
+
+// Where the window's frame goes so that the whole window sits centred in the
+// screen's available area. Computed from the screen's own geometry, so it holds
+// without a window manager too.
+QPoint CentredFrameTopLeft(const QSize& frame) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return QPoint(0, 0);
+    }
+    const QRect avail = screen->availableGeometry();
+    return QPoint(avail.x() + (avail.width() - frame.width()) / 2,
+                  avail.y() + (avail.height() - frame.height()) / 2);
+}
+
+} // namespace
+
 void TForm::Show() {
-    if (!centred_) {
+    const bool first = !centred_;
+    if (first) {
         centred_ = true;
-        // Centred from the screen's own geometry, so it holds without a window
-        // manager too.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect avail = screen->availableGeometry();
-            widget_->move(avail.x() + (avail.width() - clientWidth_) / 2,
-                          avail.y() + (avail.height() - clientHeight_) / 2);
-        }
+        // The frame is not known before the window is mapped: start from the
+        // client area, then correct once the window manager has framed it.
+        widget_->move(CentredFrameTopLeft(widget_->size()));
     }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
     widget_->setFocus();
+    if (first) {
+        CentreWhenFramed();
+    }
+}
+
+void TForm::CentreWhenFramed() {
+    auto framed = [w = widget_] { return w->frameGeometry().size() != w->size(); };
+    if (framed()) {
+        widget_->move(CentredFrameTopLeft(widget_->frameGeometry().size()));
+        return;
+    }
+    // A window manager frames the window a little after it is mapped; look for
+    // the frame for half a second, then leave the window where it is.
+    auto* timer = new QTimer(widget_);
+    auto attempts = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, widget_, [w = widget_, timer, attempts, framed] {
+        if (framed()) {
+            w->move(CentredFrameTopLeft(w->frameGeometry().size()));
+        } else if (++*attempts < 50) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(10);
 }
 
 void TForm::Hide() { widget_->hide(); }

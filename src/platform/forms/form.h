@@ -84,6 +84,7 @@ public:
 
 private:
     void CanvasChanged(const TRect& r);
+    void CentreWhenFramed();
 
     std::string caption_;
     int clientWidth_ = 0;
