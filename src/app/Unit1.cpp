@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/pictures.h"
 #include "drawing/cushion_frame.h"
@@ -34,6 +35,33 @@ public:
 };
 
 TWindowShotView ShotView;
+
+// What of the table picture has changed since it was last shown. Showing the
+// table copies only those areas (a frame of a shot changes six small squares of
+// the 960 x 480 picture), so the paint box ends up holding exactly what a copy of
+// the whole picture would give, at a fraction of the cost.
+struct TTableChanges {
+    std::vector<TRect> Areas;
+    bool Everything = true; // the paint box does not hold the picture yet
+};
+TTableChanges TableChanges;
+
+// Beyond this many areas one whole copy is cheaper than the bookkeeping.
+constexpr std::size_t MaxChangedAreas = 32;
+
+void NoteTableChange(const TRect& area) {
+    if (TableChanges.Everything) {
+        return;
+    }
+    const bool whole = area.Left <= 0 && area.Top <= 0 && area.Right >= TableBitmap->Width() &&
+                       area.Bottom >= TableBitmap->Height();
+    if (whole || TableChanges.Areas.size() >= MaxChangedAreas) {
+        TableChanges.Everything = true;
+        TableChanges.Areas.clear();
+        return;
+    }
+    TableChanges.Areas.push_back(area);
+}
 
 TFont CaptionFont() {
     TFont f;
@@ -148,6 +176,8 @@ void TForm1::FormCreate(TObject*) {
     TableBitmap->SetWidth(PaintBox1->Width());
     TableBitmap->SetHeight(PaintBox1->Height());
     TableBitmap->PixelFormat = TPixelFormat::pf32bit;
+    TableBitmap->Canvas()->OnChange = NoteTableChange;
+    TableChanges = TTableChanges{};
 
     for (int i = 0; i < 3; ++i) {
         Sprites[i] = new TBitmap;
@@ -267,4 +297,18 @@ void ResetBalls() {
     SpeedDial->Setposition(StartDialPosition);
 }
 
-void ShowTable() { Form1->PaintBox1->Canvas()->Draw(0, 0, *TableBitmap); }
+void ShowTable() {
+    TPaintBox* box = Form1->PaintBox1;
+    if (TableChanges.Everything) {
+        box->Canvas()->Draw(0, 0, *TableBitmap);
+    } else {
+        // One repaint for all the areas together.
+        box->BeginUpdate();
+        for (const TRect& area : TableChanges.Areas) {
+            box->Canvas()->DrawPart(area.Left, area.Top, *TableBitmap, area);
+        }
+        box->EndUpdate();
+    }
+    TableChanges.Areas.clear();
+    TableChanges.Everything = false;
+}

@@ -65,5 +65,6 @@ inline constexpr std::uint8_t StartDialPosition = 60;
 // The start layout at rest, and the dial back at 60. Draws nothing.
 void ResetBalls();
 
-// Copies the whole table picture onto the paint box.
+// Shows the table: afterwards the paint box holds exactly the whole table picture
+// (only what changed since the last time is copied).
 void ShowTable();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -78,7 +79,11 @@ protected:
         }
         QPainter painter(this);
         const QImage image = WrapBitmap(c.buffer_);
-        painter.drawImage(e->rect(), image, e->rect());
+        // Rectangle by rectangle: the bounding rectangle of a few small areas far
+        // apart would be most of the control.
+        for (const QRect& r : e->region()) {
+            painter.drawImage(r, image, r);
+        }
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (control_ && control_->enabled_) {
@@ -232,8 +237,34 @@ void TGraphicControl::CanvasChanged(const TRect& r) {
     if (painting_ || !widget_ || !widget_->isVisible()) {
         return;
     }
+    if (updateDepth_ > 0) {
+        pending_.push_back(r);
+        return;
+    }
     showingCanvas_ = true;
     widget_->repaint(r.Left, r.Top, r.Width(), r.Height());
+    showingCanvas_ = false;
+}
+
+void TGraphicControl::BeginUpdate() { ++updateDepth_; }
+
+void TGraphicControl::EndUpdate() {
+    if (updateDepth_ == 0 || --updateDepth_ > 0) {
+        return;
+    }
+    if (pending_.empty()) {
+        return;
+    }
+    QRegion region;
+    for (const TRect& r : pending_) {
+        region += QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+    pending_.clear();
+    if (!widget_ || !widget_->isVisible()) {
+        return;
+    }
+    showingCanvas_ = true;
+    widget_->repaint(region);
     showingCanvas_ = false;
 }
 

@@ -105,6 +105,11 @@ public:
     // The pixels the control shows now, in control coordinates.
     TColor ShownPixel(int x, int y) const;
 
+    // Between these two, what the Canvas draws is collected and put on screen in
+    // one synchronous repaint at EndUpdate, instead of one repaint per drawing.
+    void BeginUpdate();
+    void EndUpdate();
+
     // Asks the window system to redraw the control (later, from the event loop).
     void Invalidate();
     // Redraws it now through Paint().
@@ -138,6 +143,8 @@ private:
     bool enabled_ = true;
     bool painting_ = false;       // inside Paint(): draw into the buffer only
     bool showingCanvas_ = false;  // our own synchronous repaint: show the buffer as it is
+    int updateDepth_ = 0;
+    std::vector<TRect> pending_;  // drawn but not yet shown, while updating
     TBitmap buffer_;
     TCanvas canvas_;
     QWidget* widget_ = nullptr; // owned by Qt's parent chain once parented

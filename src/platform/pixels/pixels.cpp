@@ -452,18 +452,32 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    DrawPart(x, y, bitmap, TRect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+void TCanvas::DrawPart(int x, int y, const TBitmap& bitmap, const TRect& part) {
     const int bw = bitmap.Width();
     const int bh = bitmap.Height();
     if (bw <= 0 || bh <= 0) {
         return;
     }
+    // The part, cut to the bitmap; (x, y) stays where the part's corner lands.
+    const int pl = std::clamp(part.Left, 0, bw);
+    const int pt = std::clamp(part.Top, 0, bh);
+    const int pr = std::clamp(part.Right, 0, bw);
+    const int pb = std::clamp(part.Bottom, 0, bh);
+    if (pr <= pl || pb <= pt) {
+        return;
+    }
+    const std::int64_t left = std::int64_t{x} + (pl - part.Left);
+    const std::int64_t top = std::int64_t{y} + (pt - part.Top);
     const TSurface s = Surface();
-    const TRect c = ClipToSurface(s, x, y, std::int64_t{x} + bw, std::int64_t{y} + bh);
+    const TRect c = ClipToSurface(s, left, top, left + (pr - pl), top + (pb - pt));
     if (c.IsEmpty()) {
         return;
     }
-    const int sx = c.Left - x;
-    const int sy = c.Top - y;
+    const int sx = pl + static_cast<int>(c.Left - left);
+    const int sy = pt + static_cast<int>(c.Top - top);
     const int w = c.Width();
     if (!bitmap.Transparent) {
         for (int row = 0; row < c.Height(); ++row) {

@@ -125,6 +125,10 @@ public:
     // pixels equal to the bitmap's bottom-left pixel as it is at this moment.
     void Draw(int x, int y, const TBitmap& bitmap);
 
+    // Draws only `part` of the bitmap (in the bitmap's coordinates, cut to it),
+    // its top-left corner at (x, y), with the same rules as Draw.
+    void DrawPart(int x, int y, const TBitmap& bitmap, const TRect& part);
+
     TSurface Surface() const { return provider_(); }
 
     // Reads one pixel as a TColor; 0 outside the surface.
