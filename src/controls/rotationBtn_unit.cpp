@@ -149,8 +149,10 @@ void TQor7RotationBtn::MouseMove(TShiftState, int X, int Y) {
     if (!dragging) {
         return;
     }
-    const std::int16_t dx = Wrap16(X - lastX);
-    const std::int16_t dy = Wrap16(Y - lastY);
+    // Cut to 16 bits first, as lastX and lastY were: the difference then always
+    // fits an int, whatever coordinates arrive.
+    const std::int16_t dx = Wrap16(Wrap16(X) - lastX);
+    const std::int16_t dy = Wrap16(Wrap16(Y) - lastY);
     lastX = Wrap16(X);
     lastY = Wrap16(Y);
 

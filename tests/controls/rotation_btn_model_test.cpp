@@ -1,5 +1,6 @@
 // The dial's model: its starting state, the property writes and the drag.
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +372,15 @@ TEST_F(DialTest, SixteenBitTravelWrapsInsteadOfOverflowing) {
     dial->Press(0, -32768);
     dial->MoveTo(0, 32767); // dy wraps to -1: one pixel up
     EXPECT_EQ(dial->RawPosition(), 1);
+    // Coordinates beyond 16 bits are cut to 16 bits before the difference, so
+    // even the int extremes make a well-defined step: INT_MIN cuts to 0 and
+    // INT_MAX to -1, so from a press at y = 0 they read as no move and as one
+    // pixel up.
+    dial->Press(0, 0);
+    dial->MoveTo(0, INT_MIN);
+    EXPECT_EQ(dial->RawPosition(), 1);
+    dial->MoveTo(INT_MIN, INT_MAX);
+    EXPECT_EQ(dial->RawPosition(), 2);
 }
 
 struct Write {

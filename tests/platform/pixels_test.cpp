@@ -786,3 +786,61 @@ TEST(PixelDraw, ABitmapDrawnOntoItselfShiftsItsRows) {
         }
     }
 }
+
+TEST(PixelBitmap, GrowingFromAZeroSideStartsWhite) {
+    // A bitmap with one zero side has no pixels; growing it must not copy any.
+    for (const TPoint& first : {TPoint{0, 5}, TPoint{5, 0}, TPoint{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "from " << first.x << 'x' << first.y);
+        TBitmap b;
+        b.SetSize(first.x, first.y);
+        b.SetSize(4, 3);
+        ASSERT_EQ(b.Width(), 4);
+        ASSERT_EQ(b.Height(), 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(b.Pixel(x, y), clWhite) << x << ',' << y;
+            }
+        }
+    }
+}
+
+TEST(PixelDraw, DrawPartCopiesThePartCutToTheBitmapAndKeepsItsCornerWhereGiven) {
+    TBitmap src(6, 4);
+    Pattern(src);
+    struct Case {
+        TPoint at;
+        TRect part;
+    };
+    const Case cases[] = {
+        {{3, 2}, {1, 1, 4, 3}},              // an inner part
+        {{0, 0}, {0, 0, 6, 4}},              // the whole bitmap, as Draw
+        {{5, 5}, {-2, -1, 3, 2}},            // a part reaching out of the bitmap
+        {{2, 2}, {4, 2, 100, 100}},          // cut on the right and bottom
+        {{-3, 1}, {0, 0, 6, 4}},             // clipped by the surface
+        {{0, 0}, {3, 3, 3, 5}},              // empty
+        {{0, 0}, {5, 1, 2, 3}},              // reversed
+        {{0, 0}, {INT_MIN, 0, 4, 4}},        // extreme corners
+        {{0, 0}, {0, INT_MIN, 4, INT_MAX}},
+        {{INT_MAX, INT_MAX}, {0, 0, 6, 4}},
+        {{INT_MIN, INT_MIN}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << k.part.Left << ',' << k.part.Top << '-'
+                                        << k.part.Right << ',' << k.part.Bottom << " at " << k.at.x
+                                        << ',' << k.at.y);
+        Sheet s(12, 9);
+        s.canvas().DrawPart(k.at.x, k.at.y, src, k.part);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                // Destination (x, y) takes source (part corner + offset from at).
+                const std::int64_t sx = std::int64_t{k.part.Left} + x - k.at.x;
+                const std::int64_t sy = std::int64_t{k.part.Top} + y - k.at.y;
+                const bool in = sx >= std::max(0, k.part.Left) && sx < std::min(6, k.part.Right) &&
+                                sy >= std::max(0, k.part.Top) && sy < std::min(4, k.part.Bottom);
+                const TColor want =
+                    in ? src.Pixel(static_cast<int>(sx), static_cast<int>(sy)) : Background;
+                ASSERT_EQ(s.bitmap.Pixel(x, y), want) << x << ',' << y;
+            }
+        }
+    }
+}

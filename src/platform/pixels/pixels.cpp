@@ -469,8 +469,8 @@ void TCanvas::DrawPart(int x, int y, const TBitmap& bitmap, const TRect& part) {
     if (pr <= pl || pb <= pt) {
         return;
     }
-    const std::int64_t left = std::int64_t{x} + (pl - part.Left);
-    const std::int64_t top = std::int64_t{y} + (pt - part.Top);
+    const std::int64_t left = std::int64_t{x} + (std::int64_t{pl} - part.Left);
+    const std::int64_t top = std::int64_t{y} + (std::int64_t{pt} - part.Top);
     const TSurface s = Surface();
     const TRect c = ClipToSurface(s, left, top, left + (pr - pl), top + (pb - pt));
     if (c.IsEmpty()) {
@@ -530,7 +530,8 @@ void TBitmap::SetSize(int width, int height) {
         std::vector<std::uint32_t> next(static_cast<std::size_t>(width) * height, WhitePixel);
         const int keepW = std::min(width, width_);
         const int keepH = std::min(height, height_);
-        for (int y = 0; y < keepH; ++y) {
+        // An empty store has no rows to keep (and its data pointer may be null).
+        for (int y = 0; keepW > 0 && y < keepH; ++y) {
             std::memcpy(next.data() + static_cast<std::size_t>(y) * width,
                         pixels_.data() + static_cast<std::size_t>(y) * width_,
                         static_cast<std::size_t>(keepW) * sizeof(std::uint32_t));
