@@ -31,6 +31,14 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    // On X11 Qt hands every repaint to the server through shared memory and then
+    // waits for the server's answer before it paints again: one round trip per
+    // frame of a shot, which costs more than the frame's own work. Sending the
+    // few small changed areas over the socket needs no wait. (Set before the
+    // toolkit starts; a value the user set is kept.)
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     if (QApplication::instance()) {
         qtApp_ = qobject_cast<QApplication*>(QApplication::instance());
     } else {
