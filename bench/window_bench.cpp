@@ -1,0 +1,760 @@
+// The real main window under a real X server, measured with a clock of its own
+// (steady_clock, independent of the time-stamp counter the program paces with):
+//
+//   - start-up: from main() to the first painted window, and how much of it
+//     the clock calibration takes;
+//   - idle: the process's CPU time against wall time while the event loop
+//     waits with no shot running;
+//   - the paced shot loop at several dial positions: steps per second against
+//     the dial's table, and the frame's own work (eight steps, the event
+//     dispatch, PaintBalls and ShowTable: everything but the busy wait), piece
+//     by piece;
+//   - peak resident memory.
+//
+// The program is started as its own main() starts it; the measuring runs as a
+// handler nested in the event loop, as a shot started by a mouse release does.
+// Results are printed as Markdown on standard output, progress on standard
+// error. Run it under an X server with a window manager (scripts/bench does).
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaEnum>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "drawing/table_picture.h"
+#include "platform/forms/application.h"
+#include "simulation/cycle_counter.h"
+#include "simulation/shot_loop.h"
+#include "simulation/table.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+double Millis(Clock::time_point from, Clock::time_point to) {
+    return Micros(from, to) / 1000.0;
+}
+
+// ------------------------------------------------------------------ options
+
+struct Options {
+    double secondsPerPosition = 5.0;
+    double warmupSeconds = 0.5;
+    double idleSeconds = 10.0;
+    double launchedAt = 0.0; // seconds since the epoch, as the caller's clock read it
+    std::vector<int> positions{0, 30, 60, 100};
+    bool showProgram = true;    // the program's own ShowTable
+    bool showWholeTrial = true; // a trial that copies and repaints the whole picture
+};
+
+void Usage(const char* name) {
+    std::fprintf(stderr,
+                 "usage: %s [--seconds S] [--warmup S] [--idle S] [--positions P,P,...]\n"
+                 "          [--launched-at EPOCH_SECONDS]\n"
+                 "          [--show program|whole|both]\n"
+                 "  --seconds    measured seconds of shot at each dial position (default 5)\n"
+                 "  --warmup     seconds of each shot left out of the figures (default 0.5)\n"
+                 "  --idle       seconds of idle event loop for the CPU figure (default 10;\n"
+                 "               0 leaves it out)\n"
+                 "  --launched-at  the wall-clock time (seconds since the epoch, e.g. bash's\n"
+                 "               $EPOCHREALTIME) just before this program was started\n"
+                 "  --positions  dial positions, 0..100 (default 0,30,60,100)\n"
+                 "  --show       program: the program's ShowTable; whole: a bench-side trial\n"
+                 "               that copies and repaints the whole picture each frame\n"
+                 "               (default both)\n",
+                 name);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            return false;
+        }
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        if (arg == "--launched-at") {
+            o.launchedAt = std::strtod(value.c_str(), &end);
+            if (*end != '\0' || !(o.launchedAt > 0.0)) {
+                return false;
+            }
+        } else if (arg == "--seconds" || arg == "--warmup" || arg == "--idle") {
+            const double v = std::strtod(value.c_str(), &end);
+            if (*end != '\0' || !(v >= 0.0)) {
+                return false;
+            }
+            (arg == "--seconds"  ? o.secondsPerPosition
+             : arg == "--warmup" ? o.warmupSeconds
+                                 : o.idleSeconds) = v;
+        } else if (arg == "--positions") {
+            o.positions.clear();
+            std::stringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                const long p = std::strtol(item.c_str(), &end, 10);
+                if (item.empty() || *end != '\0' || p < 0 || p > 100) {
+                    return false;
+                }
+                o.positions.push_back(static_cast<int>(p));
+            }
+            if (o.positions.empty()) {
+                return false;
+            }
+        } else if (arg == "--show") {
+            o.showProgram = value == "program" || value == "both";
+            o.showWholeTrial = value == "whole" || value == "both";
+            if (!o.showProgram && !o.showWholeTrial) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return o.secondsPerPosition > 0.0;
+}
+
+// ------------------------------------------------------------------ process figures
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double PeakRssMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+// Milliseconds from the process's creation to now, from the kernel's start time
+// in clock ticks since boot: as coarse as the tick (10 ms here). Negative if
+// it cannot be read.
+double MillisSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1.0;
+    }
+    // After the command name: state is field 3, starttime field 22.
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int f = 3; f <= 22 && rest >> field; ++f) {
+        if (f == 22) {
+            startTicks = std::strtoull(field.c_str(), nullptr, 10);
+        }
+    }
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double nowMs =
+        static_cast<double>(boot.tv_sec) * 1e3 + static_cast<double>(boot.tv_nsec) / 1e6;
+    const double startMs =
+        static_cast<double>(startTicks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return startTicks == 0 ? -1.0 : nowMs - startMs;
+}
+
+// ------------------------------------------------------------------ start-up
+
+// The calibration is the only reader of the tick count during start-up: its
+// first and last reads bracket it.
+bool tickCountRead = false;
+Clock::time_point firstTickCountRead;
+Clock::time_point lastTickCountRead;
+
+std::uint32_t TimedTickCount() {
+    const std::uint32_t ticks = RealTickCount();
+    const Clock::time_point now = Clock::now();
+    if (!tickCountRead) {
+        tickCountRead = true;
+        firstTickCountRead = now;
+    }
+    lastTickCountRead = now;
+    return ticks;
+}
+
+struct StartupFigures {
+    double processStartToMainMs = -1.0;
+    bool fromLaunch = false; // processStartToMainMs taken from the caller's launch time
+    Clock::time_point main;
+    Clock::time_point initialised;
+    Clock::time_point formCreated;
+    Clock::time_point exposed;
+    Clock::time_point firstPaintEvent;
+    Clock::time_point painted;
+    bool sawExpose = false;
+    QRect firstPaintRect;
+    double peakRssMiB = 0.0;
+};
+
+// Watches for the main window's first expose and first paint; once the paint is
+// done (the next turn of the event loop), starts the measuring.
+class FirstPaintWatch : public QObject {
+  public:
+    FirstPaintWatch(StartupFigures& figures, std::function<void()> whenPainted)
+        : figures_(figures), whenPainted_(std::move(whenPainted)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !figures_.sawExpose) {
+            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
+                figures_.sawExpose = true;
+                figures_.exposed = Clock::now();
+            }
+        } else if (event->type() == QEvent::Paint && !armed_ && Form1 &&
+                   watched == Form1->Handle()) {
+            armed_ = true;
+            figures_.firstPaintEvent = Clock::now();
+            figures_.firstPaintRect = static_cast<QPaintEvent*>(event)->rect();
+            // The form's paint, its children's and the flush to the X server
+            // all finish before the event loop turns again.
+            QTimer::singleShot(0, [this] {
+                figures_.painted = Clock::now();
+                whenPainted_();
+            });
+        }
+        return false;
+    }
+
+  private:
+    StartupFigures& figures_;
+    std::function<void()> whenPainted_;
+    bool armed_ = false;
+};
+
+// ------------------------------------------------------------------ idle
+
+struct IdleFigures {
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    std::map<int, int> eventsByType; // what woke the process, if anything did
+};
+
+// Counts every event the application delivers: an idle window should see none
+// but the timer that ends the measuring.
+class EventCounter : public QObject {
+  public:
+    explicit EventCounter(std::map<int, int>& counts) : counts_(counts) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        ++counts_[static_cast<int>(event->type())];
+        return false;
+    }
+
+  private:
+    std::map<int, int>& counts_;
+};
+
+void RunEventLoopFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000.0), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+IdleFigures MeasureIdle(double seconds) {
+    IdleFigures r;
+    EventCounter counter(r.eventsByType);
+    qApp->installEventFilter(&counter);
+    const double cpu0 = CpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    RunEventLoopFor(seconds);
+    r.wallSeconds = Micros(t0, Clock::now()) / 1e6;
+    r.cpuSeconds = CpuSeconds() - cpu0;
+    qApp->removeEventFilter(&counter);
+    return r;
+}
+
+// ------------------------------------------------------------------ the shot
+
+struct FrameTimes {
+    Clock::time_point dispatchStart;
+    Clock::time_point dispatchEnd;
+    Clock::time_point dialRead;
+    Clock::time_point paintStart; // right after the wait
+    Clock::time_point paintEnd;
+    Clock::time_point showEnd;
+    std::int64_t paintStartCycles = 0;
+};
+
+// The main window's own shot view (events, dial, redraw, show), with every
+// call timed. It ends the shot from inside the dispatch once the measuring
+// time is up, as a press or the space bar would.
+class MeasuringShotView final : public TShotView {
+  public:
+    explicit MeasuringShotView(bool wholePicture) : wholePicture_(wholePicture) {}
+
+    void Begin(Clock::time_point stopAt, std::size_t expectedFrames) {
+        stopAt_ = stopAt;
+        frames_.clear();
+        frames_.reserve(expectedFrames);
+    }
+    const std::vector<FrameTimes>& Frames() const { return frames_; }
+
+    void DispatchEvents() override {
+        FrameTimes f;
+        f.dispatchStart = Clock::now();
+        Application->ProcessMessages();
+        f.dispatchEnd = Clock::now();
+        if (f.dispatchEnd >= stopAt_) {
+            Running = false;
+        }
+        frames_.push_back(f);
+    }
+    std::uint8_t DialPosition() override {
+        const std::uint8_t p = SpeedDial->position();
+        frames_.back().dialRead = Clock::now();
+        return p;
+    }
+    void PaintBalls() override {
+        frames_.back().paintStartCycles = ReadCycleCounter();
+        frames_.back().paintStart = Clock::now();
+        ::PaintBalls();
+        frames_.back().paintEnd = Clock::now();
+    }
+    void ShowTable() override {
+        if (wholePicture_) {
+            // The trial: the whole 960 x 480 picture copied onto the paint box,
+            // one synchronous repaint of all of it, whatever changed.
+            Form1->PaintBox1->Canvas()->Draw(0, 0, *TableBitmap);
+        } else {
+            ::ShowTable();
+        }
+        frames_.back().showEnd = Clock::now();
+    }
+
+  private:
+    bool wholePicture_;
+    Clock::time_point stopAt_;
+    std::vector<FrameTimes> frames_;
+};
+
+struct Percentiles {
+    double p50 = 0, p90 = 0, p99 = 0, max = 0, mean = 0;
+};
+
+// Nearest-rank percentiles.
+Percentiles Summarise(std::vector<double> v) {
+    Percentiles p;
+    if (v.empty()) {
+        return p;
+    }
+    std::sort(v.begin(), v.end());
+    auto rank = [&](double q) {
+        const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+        return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
+    };
+    p.p50 = rank(0.50);
+    p.p90 = rank(0.90);
+    p.p99 = rank(0.99);
+    p.max = v.back();
+    double sum = 0;
+    for (double x : v) {
+        sum += x;
+    }
+    p.mean = sum / static_cast<double>(v.size());
+    return p;
+}
+
+struct ShotFigures {
+    int position = 0;
+    std::int64_t pauseUs = 0;
+    double tableStepsPerSecond = 0;
+    double achievedStepsPerSecond = 0;
+    std::size_t frames = 0;
+    Percentiles work, steps, dispatch, paintBalls, show, workWithoutShow;
+    double overrunShare = 0;     // frames whose work took longer than the pause
+    double lostShare = 0;        // wall time those frames ran past their pause
+    double lateShare = 0;        // wall time waits ended after their target (the
+                                 // process was not running when the pause ran out)
+    double showShareOfWork = 0;  // sum of ShowTable over sum of work
+    double over250ShowShare = 0; // the same over the frames whose work passed 250 us
+    std::size_t framesOver250 = 0;
+    double measuredTicksPerMicrosecond = 0;
+};
+
+constexpr double WorkTargetUs = 250.0;
+constexpr double StartupTargetMs = 150.0;
+constexpr double SettleSeconds = 1.0;
+
+ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options& o) {
+    // A fresh table as after a release, with the white ball struck up and left.
+    for (int i = 0; i < BallCount; ++i) {
+        Balls[i] = StartLayout[i];
+    }
+    Balls[2].Speed = CueSpeed;
+    Balls[2].Direction = VectorAngle(-3.0f, -1.0f);
+    SpeedDial->Setposition(static_cast<std::uint8_t>(position));
+    PaintTable();
+    ShowTable();
+
+    const std::int64_t pause = FramePause(static_cast<std::uint8_t>(position));
+    const double total = o.warmupSeconds + o.secondsPerPosition;
+    const auto expected =
+        static_cast<std::size_t>(total * 1e6 / static_cast<double>(pause) * 1.2) + 64;
+    const Clock::time_point start = Clock::now();
+    view.Begin(
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(total)),
+        expected);
+    RunShot(view);
+
+    ShotFigures r;
+    r.position = position;
+    r.pauseUs = pause;
+    r.tableStepsPerSecond = StepsPerFrame * 1e6 / static_cast<double>(pause);
+
+    const std::vector<FrameTimes>& f = view.Frames();
+    const Clock::time_point measureFrom =
+        start +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.warmupSeconds));
+    std::size_t first = 0;
+    while (first < f.size() && f[first].paintStart < measureFrom) {
+        ++first;
+    }
+    if (f.size() < first + 3) {
+        return r;
+    }
+    const std::size_t last = f.size() - 1;
+    r.frames = last - first;
+    const double spanUs = Micros(f[first].paintStart, f[last].paintStart);
+    r.achievedStepsPerSecond = StepsPerFrame * static_cast<double>(r.frames) * 1e6 / spanUs;
+    r.measuredTicksPerMicrosecond =
+        static_cast<double>(f[last].paintStartCycles - f[first].paintStartCycles) / spanUs;
+
+    std::vector<double> work, steps, dispatch, paint, show, rest;
+    double workSum = 0, showSum = 0, over250Work = 0, over250Show = 0;
+    std::size_t overruns = 0;
+    double lostUs = 0;
+    double lateUs = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const FrameTimes& a = f[k];
+        const FrameTimes& b = f[k + 1];
+        const double w = Micros(a.paintStart, b.dialRead);
+        const double s = Micros(a.paintEnd, a.showEnd);
+        work.push_back(w);
+        paint.push_back(Micros(a.paintStart, a.paintEnd));
+        show.push_back(s);
+        steps.push_back(Micros(a.showEnd, b.dispatchStart));
+        dispatch.push_back(Micros(b.dispatchStart, b.dialRead));
+        rest.push_back(w - s);
+        const double p = Micros(a.paintStart, b.paintStart);
+        lateUs += std::max(0.0, p - std::max(w, static_cast<double>(pause)));
+        workSum += w;
+        showSum += s;
+        if (w > static_cast<double>(pause)) {
+            ++overruns;
+            lostUs += w - static_cast<double>(pause);
+        }
+        if (w > WorkTargetUs) {
+            ++r.framesOver250;
+            over250Work += w;
+            over250Show += s;
+        }
+    }
+    r.work = Summarise(work);
+    r.steps = Summarise(steps);
+    r.dispatch = Summarise(dispatch);
+    r.paintBalls = Summarise(paint);
+    r.show = Summarise(show);
+    r.workWithoutShow = Summarise(rest);
+    r.overrunShare = static_cast<double>(overruns) / static_cast<double>(work.size());
+    r.lostShare = lostUs / spanUs;
+    r.lateShare = lateUs / spanUs;
+    r.showShareOfWork = showSum / workSum;
+    r.over250ShowShare = over250Work > 0 ? over250Show / over250Work : 0.0;
+    return r;
+}
+
+// ------------------------------------------------------------------ report
+
+struct Results {
+    StartupFigures startup;
+    double calibrationMs = 0;
+    Clock::time_point calibrationStart;
+    Clock::time_point calibrationEnd;
+    IdleFigures idle;
+    std::vector<ShotFigures> program;
+    std::vector<ShotFigures> wholeTrial;
+    double peakRssMiB = 0;
+    std::int64_t ticksPerMicrosecond = 0;
+};
+
+const char* Verdict(bool met) {
+    return met ? "met" : "**missed**";
+}
+
+void PrintShotTables(const std::vector<ShotFigures>& shots) {
+    std::printf(
+        "| dial | pause (us) | table steps/s | achieved steps/s | achieved / table | frames "
+        "| work p50 (us) | p90 | p99 | max | frames over the pause | time lost to them "
+        "| time lost to late wait ends |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const ShotFigures& s : shots) {
+        std::printf("| %d | %lld | %.1f | %.1f | %.4f (%+.2f %%) | %zu | %.0f | %.0f | %.0f | %.0f "
+                    "| %.2f %% | %.2f %% | %.2f %% |\n",
+                    s.position, static_cast<long long>(s.pauseUs), s.tableStepsPerSecond,
+                    s.achievedStepsPerSecond, s.achievedStepsPerSecond / s.tableStepsPerSecond,
+                    (s.achievedStepsPerSecond / s.tableStepsPerSecond - 1.0) * 100.0, s.frames,
+                    s.work.p50, s.work.p90, s.work.p99, s.work.max, s.overrunShare * 100.0,
+                    s.lostShare * 100.0, s.lateShare * 100.0);
+    }
+    std::printf("\nThe frame's work, piece by piece (us, p50 / p99; max):\n\n");
+    std::printf("| dial | 8 steps | dispatch + dial | PaintBalls | ShowTable | work without "
+                "ShowTable | ShowTable share of work | frames over 250 us | ShowTable share "
+                "of those |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const ShotFigures& s : shots) {
+        std::printf("| %d | %.1f / %.1f | %.0f / %.0f; %.0f | %.1f / %.1f | %.0f / %.0f; %.0f "
+                    "| %.0f / %.0f | %.0f %% | %zu (%.1f %%) | %.0f %% |\n",
+                    s.position, s.steps.p50, s.steps.p99, s.dispatch.p50, s.dispatch.p99,
+                    s.dispatch.max, s.paintBalls.p50, s.paintBalls.p99, s.show.p50, s.show.p99,
+                    s.show.max, s.workWithoutShow.p50, s.workWithoutShow.p99,
+                    s.showShareOfWork * 100.0, s.framesOver250,
+                    s.frames ? 100.0 * static_cast<double>(s.framesOver250) /
+                                   static_cast<double>(s.frames)
+                             : 0.0,
+                    s.over250ShowShare * 100.0);
+    }
+}
+
+void PrintReport(const Results& r, const Options& o) {
+    const StartupFigures& s = r.startup;
+    const double toPainted = Millis(s.main, s.painted);
+    const double withoutCalibration = toPainted - r.calibrationMs;
+
+    std::printf("### Start-up\n\n");
+    std::printf("| stage | ms |\n|---|---:|\n");
+    if (s.processStartToMainMs >= 0) {
+        if (s.fromLaunch) {
+            std::printf("| launch (the caller's clock) -> main() | %.1f |\n",
+                        s.processStartToMainMs);
+        } else {
+            std::printf("| process created -> main() (kernel start time, 10 ms grain) | %.0f |\n",
+                        s.processStartToMainMs);
+        }
+    }
+    std::printf("| main() -> application initialised | %.1f |\n", Millis(s.main, s.initialised));
+    std::printf("| -> main window created (FormCreate included) | %.1f |\n",
+                Millis(s.initialised, s.formCreated));
+    if (r.calibrationMs > 0) {
+        std::printf("| of which the layout, up to the calibration (TForm1's constructor) | %.1f "
+                    "|\n",
+                    Millis(s.initialised, r.calibrationStart));
+        std::printf("| of which the clock calibration | %.1f |\n", r.calibrationMs);
+        std::printf("| of which FormCreate after the calibration | %.1f |\n",
+                    Millis(r.calibrationEnd, s.formCreated));
+    }
+    if (s.sawExpose) {
+        std::printf("| -> window exposed | %.1f |\n", Millis(s.formCreated, s.exposed));
+    }
+    std::printf("| -> first paint done (paint of %dx%d at (%d, %d), children, flush) | %.1f |\n",
+                s.firstPaintRect.width(), s.firstPaintRect.height(), s.firstPaintRect.x(),
+                s.firstPaintRect.y(), Millis(s.sawExpose ? s.exposed : s.formCreated, s.painted));
+    std::printf("| **main() -> first painted window** | **%.1f** |\n", toPainted);
+    std::printf("| **the same without the calibration** | **%.1f** |\n", withoutCalibration);
+    if (s.processStartToMainMs >= 0) {
+        std::printf("| %s -> first painted window, without the calibration | %.0f |\n",
+                    s.fromLaunch ? "launch" : "process created",
+                    s.processStartToMainMs + withoutCalibration);
+    }
+    std::printf("\nPeak resident memory after start-up: %.1f MiB.\n\n", s.peakRssMiB);
+
+    std::printf("### Idle\n\n");
+    const bool idleMeasured = r.idle.wallSeconds > 0.0;
+    const double idleShare = idleMeasured ? r.idle.cpuSeconds / r.idle.wallSeconds : 0.0;
+    if (!idleMeasured) {
+        std::printf("Not measured (--idle 0).\n\n");
+    } else {
+        std::printf("No shot, event loop waiting for %.1f s: %.3f s of CPU (user + system, all "
+                    "threads), **%.2f %%** of one core.\n\n",
+                    r.idle.wallSeconds, r.idle.cpuSeconds, idleShare * 100.0);
+        std::printf(
+            "Taken after %.0f s of settling after the first paint. Events delivered meanwhile "
+            "(type count):",
+            SettleSeconds);
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        for (const auto& [type, count] : r.idle.eventsByType) {
+            const char* name = types.valueToKey(type);
+            std::printf(" %s %d", name ? name : std::to_string(type).c_str(), count);
+        }
+        std::printf(" (a Timer ends the measuring).\n\n");
+    }
+
+    std::printf("### Shot loop, the program's ShowTable\n\n");
+    std::printf("Each dial position: one shot, %.1f s measured after %.1f s left out. "
+                "`TicksPerMicrosecond` = %lld from the calibration.\n\n",
+                o.secondsPerPosition, o.warmupSeconds,
+                static_cast<long long>(r.ticksPerMicrosecond));
+    if (!r.program.empty()) {
+        PrintShotTables(r.program);
+        std::printf("\nTime-stamp counter against steady_clock over each shot: ");
+        for (const ShotFigures& w : r.program) {
+            std::printf(
+                "%s%d: %.2f ticks/us (%+.3f %% off the calibration)",
+                &w == &r.program.front() ? "" : "; ", w.position, w.measuredTicksPerMicrosecond,
+                (static_cast<double>(r.ticksPerMicrosecond) / w.measuredTicksPerMicrosecond - 1.0) *
+                    100.0);
+        }
+        std::printf(".\n\n");
+    }
+    if (!r.wholeTrial.empty()) {
+        std::printf("### Trial: showing the whole picture every frame\n\n");
+        std::printf("Not the program's behaviour: the bench's view replaces ShowTable with a copy "
+                    "of the whole 960 x 480 picture onto the paint box and one synchronous repaint "
+                    "of all of it, for comparison with showing only what changed.\n\n");
+        PrintShotTables(r.wholeTrial);
+        std::printf("\n");
+    }
+    std::printf("Peak resident memory at the end: **%.1f MiB**.\n\n", r.peakRssMiB);
+
+    std::printf("### Targets\n\n");
+    std::printf("| target | figure | |\n|---|---|---|\n");
+    for (const ShotFigures& w : r.program) {
+        const double ratio = w.achievedStepsPerSecond / w.tableStepsPerSecond;
+        std::printf("| achieved/table within 1 %% at dial %d | %.4f | %s |\n", w.position, ratio,
+                    Verdict(std::fabs(ratio - 1.0) <= 0.01));
+    }
+    double worstP99 = 0;
+    int worstAt = 0;
+    for (const ShotFigures& w : r.program) {
+        if (w.work.p99 > worstP99) {
+            worstP99 = w.work.p99;
+            worstAt = w.position;
+        }
+    }
+    if (!r.program.empty()) {
+        std::printf("| frame work p99 <= 250 us (worst position) | %.0f us at dial %d | %s |\n",
+                    worstP99, worstAt, Verdict(worstP99 <= WorkTargetUs));
+    }
+    // A tenth of a percent is what the measuring's own timer and loop cost;
+    // anything that polls or animates shows far above it.
+    if (idleMeasured) {
+        std::printf("| idle CPU 0 %% | %.2f %% | %s |\n", idleShare * 100.0,
+                    Verdict(idleShare < 0.001));
+    }
+    std::printf("| start-up to first painted window <= 150 ms beyond the calibration | "
+                "%.1f ms from main()",
+                withoutCalibration);
+    double fromProcess = withoutCalibration;
+    if (s.processStartToMainMs >= 0) {
+        fromProcess += s.processStartToMainMs;
+        std::printf("; %.0f ms from the %s", fromProcess,
+                    s.fromLaunch ? "launch" : "process's creation");
+    }
+    std::printf(" | %s |\n", Verdict(fromProcess <= StartupTargetMs));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Results results;
+    results.startup.main = Clock::now();
+    results.startup.processStartToMainMs = MillisSinceProcessStart();
+
+    const double wallAtMain =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage(argv[0]);
+        return 2;
+    }
+    if (options.launchedAt > 0.0) {
+        results.startup.processStartToMainMs = (wallAtMain - options.launchedAt) * 1e3;
+        results.startup.fromLaunch = true;
+    }
+
+    // As the program's main() does, with the tick count timed so the
+    // calibration inside FormCreate can be told apart.
+    TApplication application;
+    Application->Initialize();
+    results.startup.initialised = Clock::now();
+    SetClockSources(TimedTickCount, RealCycleCounter);
+    Application->CreateForm(Form1);
+    results.startup.formCreated = Clock::now();
+    RestoreRealClocks();
+    results.calibrationMs = tickCountRead ? Millis(firstTickCountRead, lastTickCountRead) : 0.0;
+    results.calibrationStart = firstTickCountRead;
+    results.calibrationEnd = lastTickCountRead;
+    results.ticksPerMicrosecond = TicksPerMicrosecond;
+
+    bool finished = false;
+    QTimer giveUp;
+    FirstPaintWatch watch(results.startup, [&] {
+        qApp->removeEventFilter(&watch);
+        giveUp.stop();
+        results.startup.peakRssMiB = PeakRssMiB();
+        std::fprintf(stderr, "window_bench: painted after %.1f ms; idle for %.0f s\n",
+                     Millis(results.startup.main, results.startup.painted), options.idleSeconds);
+        // Let the window manager finish with the new window (focus, frame,
+        // properties) before the idle figure is taken.
+        RunEventLoopFor(SettleSeconds);
+        if (options.idleSeconds > 0.0) {
+            results.idle = MeasureIdle(options.idleSeconds);
+        }
+
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool wholePicture = pass == 1;
+            if ((wholePicture && !options.showWholeTrial) ||
+                (!wholePicture && !options.showProgram)) {
+                continue;
+            }
+            MeasuringShotView view(wholePicture);
+            for (int position : options.positions) {
+                std::fprintf(stderr, "window_bench: %s, dial %d\n",
+                             wholePicture ? "whole-picture trial" : "program's ShowTable",
+                             position);
+                (wholePicture ? results.wholeTrial : results.program)
+                    .push_back(RunMeasuredShot(view, position, options));
+            }
+        }
+        results.peakRssMiB = PeakRssMiB();
+        finished = true;
+        Application->Terminate();
+    });
+    qApp->installEventFilter(&watch);
+
+    // A window that never gets painted (no window manager, a stuck X server):
+    // give up rather than hang.
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        std::fprintf(stderr, "window_bench: the window was not painted within 20 s\n");
+        Application->Terminate();
+    });
+    giveUp.start(20000);
+
+    Application->Run();
+    if (!finished) {
+        return 1;
+    }
+    PrintReport(results, options);
+    return 0;
+}
