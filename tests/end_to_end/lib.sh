@@ -261,6 +261,30 @@ start_app() {
     done
     log "window painted $(fmt_s $(($(now_us) - start))) s after the start;" \
         "client area ${CW}x${CH} at screen ($CX,$CY)"
+    settle_window
+}
+
+# The program shows its window centred by its client area first and moves it once the window
+# manager has framed it, so that the whole frame is centred. On a slow run (a sanitizer build,
+# valgrind) that move can come after start_app has read the window's place: wait until the
+# place has stayed the same for a second, then read it again.
+settle_window() {
+    local first="$CX,$CY" last="" now same=0 deadline
+    deadline="$(deadline_after_ms 10000)"
+    while ((same < 4)) && (($(now_us) < deadline)); do
+        read_geometry
+        now="$CX,$CY"
+        if [[ "$now" == "$last" ]]; then
+            same=$((same + 1))
+        else
+            same=0
+        fi
+        last="$now"
+        sleep 0.25
+    done
+    if [[ "$now" != "$first" ]]; then
+        log "the window moved after it was first shown: client area now at screen ($now), was ($first)"
+    fi
 }
 
 read_geometry() {

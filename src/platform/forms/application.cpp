@@ -39,6 +39,14 @@ void TApplication::Initialize() {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    // Qt's GLib-based event dispatcher does not re-enter the source that is
+    // delivering the current event. A shot runs inside a mouse handler and
+    // dispatches events from there, so input the window system had already
+    // queued (a click meant to stop the shot) would wait for some later input.
+    // Qt's own Unix dispatcher hands queued input on at every call.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     if (QApplication::instance()) {
         qtApp_ = qobject_cast<QApplication*>(QApplication::instance());
     } else {
