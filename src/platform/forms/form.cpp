@@ -159,13 +159,6 @@ void TForm::SetColor(TColor color) {
     widget_->setPalette(palette);
 }
 
-TColor TForm::SurfacePixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_.Width() || y >= surface_.Height()) {
-        return 0;
-    }
-    return surface_.Pixel(x, y);
-}
-
 namespace {
 
 // Where the window's frame goes so that the whole window sits centred in the

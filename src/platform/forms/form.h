@@ -58,7 +58,6 @@ public:
     // Draws on the window's own surface; what is drawn outside a paint goes on
     // screen at once.
     TCanvas* Canvas() { return &canvas_; }
-    TColor SurfacePixel(int x, int y) const;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

@@ -216,22 +216,6 @@ TColor TGraphicControl::ShownPixel(int x, int y) const {
     return buffer_.Pixel(x, y);
 }
 
-void TGraphicControl::Invalidate() {
-    if (widget_) {
-        widget_->update();
-    }
-}
-
-void TGraphicControl::Repaint() {
-    if (widget_ && widget_->isVisible()) {
-        widget_->repaint();
-    } else {
-        painting_ = true;
-        Paint();
-        painting_ = false;
-    }
-}
-
 void TGraphicControl::CanvasChanged(const TRect& r) {
     // Inside Paint() the paint event shows the buffer itself.
     if (painting_ || !widget_ || !widget_->isVisible()) {

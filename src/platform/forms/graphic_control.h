@@ -110,11 +110,6 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    // Asks the window system to redraw the control (later, from the event loop).
-    void Invalidate();
-    // Redraws it now through Paint().
-    void Repaint();
-
 protected:
     // What the window system calls when the control's area must be redrawn.
     virtual void Paint() {}

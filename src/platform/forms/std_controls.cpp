@@ -220,13 +220,6 @@ void TImage::SetPicture(const TBitmap& picture) {
     }
 }
 
-void TImage::SetTransparent(bool transparent) {
-    Transparent = transparent;
-    if (widget_) {
-        widget_->Refresh();
-    }
-}
-
 void TImage::SetHint(const std::string& hint) {
     hint_ = hint;
     if (widget_) {

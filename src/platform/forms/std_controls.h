@@ -87,7 +87,6 @@ public:
     const TBitmap& Picture() const { return picture_; }
     bool AutoSize = false;
     bool Transparent = false;
-    void SetTransparent(bool transparent);
 
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
