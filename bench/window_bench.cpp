@@ -1,5 +1,6 @@
-// The real main window under a real X server, measured with a clock of its own
-// (steady_clock, independent of the time-stamp counter the program paces with):
+// The real main window under a real display server (X11 or Wayland), measured
+// with a clock of its own (steady_clock, independent of the time-stamp counter
+// the program paces with):
 //
 //   - start-up: from main() to the first painted window, and how much of it
 //     the clock calibration takes;
@@ -9,12 +10,17 @@
 //     the dial's table, and the frame's own work (eight steps, the event
 //     dispatch, PaintBalls and ShowTable: everything but the busy wait), piece
 //     by piece;
+//   - aiming: a press on the white ball, a few hundred mouse moves (each one
+//     redraws the table with the cue and shows it), a release that does not
+//     shoot; the move handler's time, each move alone;
 //   - peak resident memory.
 //
 // The program is started as its own main() starts it; the measuring runs as a
 // handler nested in the event loop, as a shot started by a mouse release does.
 // Results are printed as Markdown on standard output, progress on standard
-// error. Run it under an X server with a window manager (scripts/bench does).
+// error; --summary also writes the headline figures as "key value" lines, from
+// which scripts/bench builds its side-by-side tables. Run it under an X server
+// with a window manager or under a Wayland compositor (scripts/bench does both).
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,8 +28,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMetaEnum>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointingDevice>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -69,15 +79,18 @@ struct Options {
     double idleSeconds = 10.0;
     double launchedAt = 0.0; // seconds since the epoch, as the caller's clock read it
     std::vector<int> positions{0, 30, 60, 100};
-    bool showProgram = true;    // the program's own ShowTable
-    bool showWholeTrial = true; // a trial that copies and repaints the whole picture
+    bool showProgram = true;     // the program's own ShowTable
+    bool showWholeTrial = false; // a trial that copies and repaints the whole picture
+    int aimRounds = 2;           // rounds of the aiming path; 0 leaves aiming out
+    double aimIntervalMs = 4.0;  // between two aiming moves, the event loop runs
+    std::string summaryPath;     // where to write the headline figures, if anywhere
 };
 
 void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--seconds S] [--warmup S] [--idle S] [--positions P,P,...]\n"
-                 "          [--launched-at EPOCH_SECONDS]\n"
-                 "          [--show program|whole|both]\n"
+                 "          [--launched-at EPOCH_SECONDS] [--show program|whole|both]\n"
+                 "          [--aim-rounds N] [--aim-interval MS] [--summary FILE]\n"
                  "  --seconds    measured seconds of shot at each dial position (default 5)\n"
                  "  --warmup     seconds of each shot left out of the figures (default 0.5)\n"
                  "  --idle       seconds of idle event loop for the CPU figure (default 10;\n"
@@ -87,7 +100,13 @@ void Usage(const char* name) {
                  "  --positions  dial positions, 0..100 (default 0,30,60,100)\n"
                  "  --show       program: the program's ShowTable; whole: a bench-side trial\n"
                  "               that copies and repaints the whole picture each frame\n"
-                 "               (default both)\n",
+                 "               (default program)\n"
+                 "  --aim-rounds rounds of the aiming path, about 200 moves each (default 2;\n"
+                 "               0 leaves aiming out)\n"
+                 "  --aim-interval  milliseconds of event loop between two aiming moves\n"
+                 "               (default 4: a mouse that reports 250 times a second)\n"
+                 "  --summary    also write the headline figures to FILE, one \"key value\"\n"
+                 "               a line\n",
                  name);
 }
 
@@ -104,14 +123,27 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (*end != '\0' || !(o.launchedAt > 0.0)) {
                 return false;
             }
-        } else if (arg == "--seconds" || arg == "--warmup" || arg == "--idle") {
+        } else if (arg == "--seconds" || arg == "--warmup" || arg == "--idle" ||
+                   arg == "--aim-interval") {
             const double v = std::strtod(value.c_str(), &end);
             if (*end != '\0' || !(v >= 0.0)) {
                 return false;
             }
-            (arg == "--seconds"  ? o.secondsPerPosition
-             : arg == "--warmup" ? o.warmupSeconds
-                                 : o.idleSeconds) = v;
+            (arg == "--seconds"        ? o.secondsPerPosition
+             : arg == "--warmup"       ? o.warmupSeconds
+             : arg == "--aim-interval" ? o.aimIntervalMs
+                                       : o.idleSeconds) = v;
+        } else if (arg == "--aim-rounds") {
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n > 100) {
+                return false;
+            }
+            o.aimRounds = static_cast<int>(n);
+        } else if (arg == "--summary") {
+            if (value.empty()) {
+                return false;
+            }
+            o.summaryPath = value;
         } else if (arg == "--positions") {
             o.positions.clear();
             std::stringstream list(value);
@@ -303,6 +335,36 @@ struct FrameTimes {
     Clock::time_point paintEnd;
     Clock::time_point showEnd;
     std::int64_t paintStartCycles = 0;
+    // The show only updated the paint box's own buffer: the window gets the
+    // picture later, with the window system's next frame (the frame clock's
+    // pacing on Wayland), from an event handled in some later dispatch.
+    bool held = false;
+    // The paint box was repainted during this frame's dispatch (a held picture
+    // going out), starting at repaintStart.
+    bool repaintInDispatch = false;
+    Clock::time_point repaintStart;
+};
+
+// When the paint box's widget starts each repaint. On Wayland, where a
+// picture may wait for the compositor's next frame, that is the repaint that
+// puts it into the window, from an event handled in some later dispatch.
+class RepaintTimes : public QObject {
+  public:
+    explicit RepaintTimes(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~RepaintTimes() override { widget_->removeEventFilter(this); }
+    const std::vector<Clock::time_point>& Times() const { return times_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            times_.push_back(Clock::now());
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::vector<Clock::time_point> times_;
 };
 
 // The main window's own shot view (events, dial, redraw, show), with every
@@ -310,7 +372,8 @@ struct FrameTimes {
 // time is up, as a press or the space bar would.
 class MeasuringShotView final : public TShotView {
   public:
-    explicit MeasuringShotView(bool wholePicture) : wholePicture_(wholePicture) {}
+    explicit MeasuringShotView(bool wholePicture)
+        : wholePicture_(wholePicture), repaints_(Form1->PaintBox1->Widget()) {}
 
     void Begin(Clock::time_point stopAt, std::size_t expectedFrames) {
         stopAt_ = stopAt;
@@ -321,9 +384,14 @@ class MeasuringShotView final : public TShotView {
 
     void DispatchEvents() override {
         FrameTimes f;
+        const std::size_t repaintsBefore = repaints_.Times().size();
         f.dispatchStart = Clock::now();
         Application->ProcessMessages();
         f.dispatchEnd = Clock::now();
+        if (repaints_.Times().size() > repaintsBefore) {
+            f.repaintInDispatch = true;
+            f.repaintStart = repaints_.Times()[repaintsBefore];
+        }
         if (f.dispatchEnd >= stopAt_) {
             Running = false;
         }
@@ -349,10 +417,12 @@ class MeasuringShotView final : public TShotView {
             ::ShowTable();
         }
         frames_.back().showEnd = Clock::now();
+        frames_.back().held = Form1->PaintBox1->HasUnshown();
     }
 
   private:
     bool wholePicture_;
+    RepaintTimes repaints_;
     Clock::time_point stopAt_;
     std::vector<FrameTimes> frames_;
 };
@@ -391,6 +461,10 @@ struct ShotFigures {
     double achievedStepsPerSecond = 0;
     std::size_t frames = 0;
     Percentiles work, steps, dispatch, paintBalls, show, workWithoutShow;
+    // From the start of a repaint in the dispatch to the dispatch's end: an
+    // upper bound of what putting a held picture into the window cost.
+    Percentiles repaint;
+    std::size_t framesWithRepaint = 0;
     double overrunShare = 0;     // frames whose work took longer than the pause
     double lostShare = 0;        // wall time those frames ran past their pause
     double lateShare = 0;        // wall time waits ended after their target (the
@@ -398,11 +472,11 @@ struct ShotFigures {
     double showShareOfWork = 0;  // sum of ShowTable over sum of work
     double over250ShowShare = 0; // the same over the frames whose work passed 250 us
     std::size_t framesOver250 = 0;
+    double heldShare = 0; // frames whose picture the show held back
     double measuredTicksPerMicrosecond = 0;
 };
 
 constexpr double WorkTargetUs = 250.0;
-constexpr double StartupTargetMs = 150.0;
 constexpr double SettleSeconds = 1.0;
 
 ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options& o) {
@@ -449,9 +523,10 @@ ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options
     r.measuredTicksPerMicrosecond =
         static_cast<double>(f[last].paintStartCycles - f[first].paintStartCycles) / spanUs;
 
-    std::vector<double> work, steps, dispatch, paint, show, rest;
+    std::vector<double> work, steps, dispatch, paint, show, rest, repaint;
     double workSum = 0, showSum = 0, over250Work = 0, over250Show = 0;
     std::size_t overruns = 0;
+    std::size_t held = 0;
     double lostUs = 0;
     double lateUs = 0;
     for (std::size_t k = first; k < last; ++k) {
@@ -465,6 +540,10 @@ ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options
         steps.push_back(Micros(a.showEnd, b.dispatchStart));
         dispatch.push_back(Micros(b.dispatchStart, b.dialRead));
         rest.push_back(w - s);
+        held += a.held ? 1 : 0;
+        if (b.repaintInDispatch) {
+            repaint.push_back(Micros(b.repaintStart, b.dispatchEnd));
+        }
         const double p = Micros(a.paintStart, b.paintStart);
         lateUs += std::max(0.0, p - std::max(w, static_cast<double>(pause)));
         workSum += w;
@@ -485,7 +564,10 @@ ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options
     r.paintBalls = Summarise(paint);
     r.show = Summarise(show);
     r.workWithoutShow = Summarise(rest);
+    r.repaint = Summarise(repaint);
+    r.framesWithRepaint = repaint.size();
     r.overrunShare = static_cast<double>(overruns) / static_cast<double>(work.size());
+    r.heldShare = static_cast<double>(held) / static_cast<double>(work.size());
     r.lostShare = lostUs / spanUs;
     r.lateShare = lateUs / spanUs;
     r.showShareOfWork = showSum / workSum;
@@ -493,22 +575,185 @@ ShotFigures RunMeasuredShot(MeasuringShotView& view, int position, const Options
     return r;
 }
 
+// ------------------------------------------------------------------ aiming
+
+// The pointer's path while aiming, in paint-box pixels, from the press point
+// back to it (a release there does not shoot). What a hand does: small
+// movements while it settles on the ball, a slow pull of the cue, then quick
+// sweeps across the table and past its edges (the paint box holds the mouse
+// from the press on, so those moves arrive too).
+std::vector<QPoint> AimingPath(QPoint press) {
+    std::vector<QPoint> path;
+    auto lineTo = [&](QPoint to, double step) {
+        const QPoint from = path.empty() ? press : path.back();
+        const double dx = to.x() - from.x();
+        const double dy = to.y() - from.y();
+        const int n = std::max(1, static_cast<int>(std::ceil(std::hypot(dx, dy) / step)));
+        for (int i = 1; i <= n; ++i) {
+            path.emplace_back(from.x() + static_cast<int>(std::lround(dx * i / n)),
+                              from.y() + static_cast<int>(std::lround(dy * i / n)));
+        }
+    };
+    // A widening curl around the ball, about 2.5 pixels a move.
+    double angle = 0.0;
+    for (int i = 1; i <= 60; ++i) {
+        const double radius = 3.0 + 0.3 * i;
+        angle += 2.5 / radius;
+        path.emplace_back(press.x() + static_cast<int>(std::lround(radius * std::cos(angle))),
+                          press.y() + static_cast<int>(std::lround(radius * std::sin(angle))));
+    }
+    // The slow pull, 4 pixels a move.
+    lineTo(QPoint(press.x() - 240, press.y() + 200), 4.0);
+    // The sweeps, 48 pixels a move.
+    for (const QPoint to : {QPoint(940, 20), QPoint(20, 460), QPoint(940, 460), QPoint(20, 20),
+                            QPoint(-60, 240), QPoint(1020, 240)}) {
+        lineTo(to, 48.0);
+    }
+    lineTo(press, 48.0);
+    return path;
+}
+
+// Moves at most this far from the previous pointer position count as short.
+constexpr int ShortMovePixels = 8;
+
+struct AimFigures {
+    bool measured = false;
+    std::string error; // why it was not measured
+    QPoint press;
+    std::size_t moves = 0, shortMoves = 0, held = 0, heldShort = 0, heldNeverShown = 0;
+    Percentiles all, shortOnes, longOnes; // send -> the handler returned, us
+    Percentiles heldToRepaint;            // a held move's return -> the next repaint, us
+    double pressUs = 0, releaseUs = 0;
+};
+
+AimFigures MeasureAiming(const Options& o) {
+    AimFigures r;
+    TPaintBox* box = Form1->PaintBox1;
+    QWidget* widget = box->Widget();
+    if (!widget) {
+        r.error = "the paint box has no widget";
+        return r;
+    }
+    // The start layout, shown, as the space bar leaves it.
+    Running = false;
+    ResetBalls();
+    PaintTable();
+    ShowTable();
+    RunEventLoopFor(0.1);
+
+    const TBall& white = Balls[2];
+    r.press =
+        QPoint(static_cast<int>(std::lround(white.X)), static_cast<int>(std::lround(white.Y)));
+    auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                         Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &e);
+    };
+    // Ends the gesture whatever happened: with the cue back at the press
+    // point the release cannot start a shot, which nothing here would stop.
+    auto release = [&] {
+        CueEnd = CueStart;
+        send(QEvent::MouseButtonRelease, r.press, Qt::LeftButton, Qt::NoButton);
+    };
+
+    RepaintTimes repaints(widget);
+    Clock::time_point t0 = Clock::now();
+    send(QEvent::MouseButtonPress, r.press, Qt::LeftButton, Qt::LeftButton);
+    r.pressUs = Micros(t0, Clock::now());
+    if (!Aiming || SelectedBall != 2) {
+        r.error = "the press at (" + std::to_string(r.press.x()) + ", " +
+                  std::to_string(r.press.y()) + ") did not select the white ball (selected " +
+                  std::to_string(SelectedBall) + ")";
+        release();
+        return r;
+    }
+
+    const std::vector<QPoint> path = AimingPath(r.press);
+    std::vector<double> all, shortOnes, longOnes;
+    std::vector<Clock::time_point> heldAt;
+    QPoint previous = r.press;
+    for (int round = 0; round < o.aimRounds; ++round) {
+        for (const QPoint at : path) {
+            t0 = Clock::now();
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            const Clock::time_point t1 = Clock::now();
+            if (CueEnd !=
+                TSmallPoint{static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y())}) {
+                r.error = "the move to (" + std::to_string(at.x()) + ", " + std::to_string(at.y()) +
+                          ") did not reach the move handler";
+                release();
+                return r;
+            }
+            const double us = Micros(t0, t1);
+            const bool isShort = std::max(std::abs(at.x() - previous.x()),
+                                          std::abs(at.y() - previous.y())) <= ShortMovePixels;
+            all.push_back(us);
+            (isShort ? shortOnes : longOnes).push_back(us);
+            if (box->HasUnshown()) {
+                heldAt.push_back(t1);
+                r.heldShort += isShort ? 1 : 0;
+            }
+            previous = at;
+            // The event loop runs between moves, as between a real mouse's reports.
+            RunEventLoopFor(o.aimIntervalMs / 1000.0);
+        }
+    }
+    t0 = Clock::now();
+    release();
+    r.releaseUs = Micros(t0, Clock::now());
+    // Time for a held picture to go out with the compositor's next frame.
+    RunEventLoopFor(0.2);
+    if (Aiming || Running) {
+        r.error = "the release did not end the gesture";
+        return r;
+    }
+
+    std::vector<double> toRepaint;
+    const std::vector<Clock::time_point>& times = repaints.Times();
+    for (const Clock::time_point t : heldAt) {
+        const auto next = std::lower_bound(times.begin(), times.end(), t);
+        if (next == times.end()) {
+            ++r.heldNeverShown;
+        } else {
+            toRepaint.push_back(Micros(t, *next));
+        }
+    }
+    r.moves = all.size();
+    r.shortMoves = shortOnes.size();
+    r.held = heldAt.size();
+    r.all = Summarise(all);
+    r.shortOnes = Summarise(shortOnes);
+    r.longOnes = Summarise(longOnes);
+    r.heldToRepaint = Summarise(toRepaint);
+    r.measured = true;
+    return r;
+}
+
 // ------------------------------------------------------------------ report
 
 struct Results {
+    std::string platform;
+    double devicePixelRatio = 0;
+    QSize clientSize; // the main window's client area, in its own (logical) pixels
+    QSize screenSize; // the screen, in logical pixels
     StartupFigures startup;
     double calibrationMs = 0;
     Clock::time_point calibrationStart;
     Clock::time_point calibrationEnd;
     IdleFigures idle;
+    AimFigures aim;
+    bool aimRun = false;
     std::vector<ShotFigures> program;
     std::vector<ShotFigures> wholeTrial;
     double peakRssMiB = 0;
     std::int64_t ticksPerMicrosecond = 0;
 };
 
-const char* Verdict(bool met) {
-    return met ? "met" : "**missed**";
+template <typename... Args> std::string Format(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
 }
 
 void PrintShotTables(const std::vector<ShotFigures>& shots) {
@@ -529,11 +774,15 @@ void PrintShotTables(const std::vector<ShotFigures>& shots) {
     std::printf("\nThe frame's work, piece by piece (us, p50 / p99; max):\n\n");
     std::printf("| dial | 8 steps | dispatch + dial | PaintBalls | ShowTable | work without "
                 "ShowTable | ShowTable share of work | frames over 250 us | ShowTable share "
-                "of those |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "of those | shows held back | repaint in the dispatch |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const ShotFigures& s : shots) {
+        const std::string repaint = s.framesWithRepaint == 0
+                                        ? std::string("-")
+                                        : Format("%.0f / %.0f; %.0f (%zu frames)", s.repaint.p50,
+                                                 s.repaint.p99, s.repaint.max, s.framesWithRepaint);
         std::printf("| %d | %.1f / %.1f | %.0f / %.0f; %.0f | %.1f / %.1f | %.0f / %.0f; %.0f "
-                    "| %.0f / %.0f | %.0f %% | %zu (%.1f %%) | %.0f %% |\n",
+                    "| %.0f / %.0f | %.0f %% | %zu (%.1f %%) | %.0f %% | %.1f %% | %s |\n",
                     s.position, s.steps.p50, s.steps.p99, s.dispatch.p50, s.dispatch.p99,
                     s.dispatch.max, s.paintBalls.p50, s.paintBalls.p99, s.show.p50, s.show.p99,
                     s.show.max, s.workWithoutShow.p50, s.workWithoutShow.p99,
@@ -541,7 +790,70 @@ void PrintShotTables(const std::vector<ShotFigures>& shots) {
                     s.frames ? 100.0 * static_cast<double>(s.framesOver250) /
                                    static_cast<double>(s.frames)
                              : 0.0,
-                    s.over250ShowShare * 100.0);
+                    s.over250ShowShare * 100.0, s.heldShare * 100.0, repaint.c_str());
+    }
+    bool anyHeld = false;
+    for (const ShotFigures& s : shots) {
+        anyHeld = anyHeld || s.heldShare > 0.0;
+    }
+    if (anyHeld) {
+        std::printf(
+            "\nShows held back: the show only copied into the paint box's own buffer, because "
+            "the window was still waiting for the window system's next frame; the window got "
+            "the picture with that frame, from an event handled in a later frame's dispatch, "
+            "so that repaint is counted in \"dispatch + dial\", not in ShowTable. \"Repaint "
+            "in the dispatch\": from the start of the paint box's repaint to the end of that "
+            "dispatch (us, p50 / p99; max), over the frames whose dispatch had one: an upper "
+            "bound of what putting the held picture into the window cost.\n");
+    }
+}
+
+double ShareOf(std::size_t part, std::size_t whole) {
+    return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+void PrintAiming(const AimFigures& a, const Options& o) {
+    std::printf("### Aiming\n\n");
+    if (!a.measured) {
+        std::printf("Not measured: %s.\n\n", a.error.c_str());
+        return;
+    }
+    std::printf(
+        "A press on the white ball at (%d, %d) of the paint box, %zu mouse moves (%d rounds of "
+        "one path: a curl of small moves around the ball, a slow pull of the cue, quick sweeps "
+        "across the table and past its edges, back to the ball), %.0f ms of event loop between "
+        "two moves, and a release at the press point, which does not shoot. Each event is "
+        "sent to the paint box's widget; the time runs from just before the send to its "
+        "return, in which the move handler redraws the table with the cue and shows it. "
+        "Short moves: at most %d pixels from the previous position.\n\n",
+        a.press.x(), a.press.y(), a.moves, o.aimRounds, o.aimIntervalMs, ShortMovePixels);
+    std::printf("| moves | count | p50 (us) | p90 | p99 | max | shows held back |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| all | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.moves, a.all.p50,
+                a.all.p90, a.all.p99, a.all.max, ShareOf(a.held, a.moves));
+    std::printf("| short | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.shortMoves,
+                a.shortOnes.p50, a.shortOnes.p90, a.shortOnes.p99, a.shortOnes.max,
+                ShareOf(a.heldShort, a.shortMoves));
+    std::printf("| long | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.moves - a.shortMoves,
+                a.longOnes.p50, a.longOnes.p90, a.longOnes.p99, a.longOnes.max,
+                ShareOf(a.held - a.heldShort, a.moves - a.shortMoves));
+    std::printf("\nThe press took %.0f us, the release (the table redrawn without the cue, and "
+                "shown) %.0f us.\n\n",
+                a.pressUs, a.releaseUs);
+    if (a.held > 0) {
+        std::printf(
+            "%zu of the moves' pictures were held back: the handler's show only updated the "
+            "paint box's own buffer, and the window got the picture with the window system's "
+            "next frame. For those the handler's time above is not the time to the picture on "
+            "screen. From the handler's return to the start of the paint box's next repaint "
+            "(which puts that move's picture, or a later one, into the window): p50 %.0f us, "
+            "p90 %.0f, p99 %.0f, max %.0f%s.\n\n",
+            a.held, a.heldToRepaint.p50, a.heldToRepaint.p90, a.heldToRepaint.p99,
+            a.heldToRepaint.max,
+            a.heldNeverShown ? (" (" + std::to_string(a.heldNeverShown) +
+                                " never reached the window within 0.2 s of the release)")
+                                   .c_str()
+                             : "");
     }
 }
 
@@ -549,6 +861,14 @@ void PrintReport(const Results& r, const Options& o) {
     const StartupFigures& s = r.startup;
     const double toPainted = Millis(s.main, s.painted);
     const double withoutCalibration = toPainted - r.calibrationMs;
+
+    std::printf("### The window\n\n");
+    std::printf("Qt platform `%s`; the window's device pixel ratio %.2f (client area %dx%d, "
+                "%dx%d pixels on the screen); screen %dx%d.\n\n",
+                r.platform.c_str(), r.devicePixelRatio, r.clientSize.width(), r.clientSize.height(),
+                static_cast<int>(std::lround(r.clientSize.width() * r.devicePixelRatio)),
+                static_cast<int>(std::lround(r.clientSize.height() * r.devicePixelRatio)),
+                r.screenSize.width(), r.screenSize.height());
 
     std::printf("### Start-up\n\n");
     std::printf("| stage | ms |\n|---|---:|\n");
@@ -608,6 +928,10 @@ void PrintReport(const Results& r, const Options& o) {
         std::printf(" (a Timer ends the measuring).\n\n");
     }
 
+    if (r.aimRun) {
+        PrintAiming(r.aim, o);
+    }
+
     std::printf("### Shot loop, the program's ShowTable\n\n");
     std::printf("Each dial position: one shot, %.1f s measured after %.1f s left out. "
                 "`TicksPerMicrosecond` = %lld from the calibration.\n\n",
@@ -633,43 +957,52 @@ void PrintReport(const Results& r, const Options& o) {
         PrintShotTables(r.wholeTrial);
         std::printf("\n");
     }
-    std::printf("Peak resident memory at the end: **%.1f MiB**.\n\n", r.peakRssMiB);
+    std::printf("Peak resident memory at the end: **%.1f MiB**.\n", r.peakRssMiB);
+}
 
-    std::printf("### Targets\n\n");
-    std::printf("| target | figure | |\n|---|---|---|\n");
-    for (const ShotFigures& w : r.program) {
-        const double ratio = w.achievedStepsPerSecond / w.tableStepsPerSecond;
-        std::printf("| achieved/table within 1 %% at dial %d | %.4f | %s |\n", w.position, ratio,
-                    Verdict(std::fabs(ratio - 1.0) <= 0.01));
+// The headline figures, one "key value" a line, for scripts/bench's tables
+// across setups. Times in microseconds or milliseconds as the key says.
+bool WriteSummary(const Results& r, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        return false;
     }
-    double worstP99 = 0;
-    int worstAt = 0;
+    const StartupFigures& s = r.startup;
+    const double withoutCalibration = Millis(s.main, s.painted) - r.calibrationMs;
+    std::fprintf(f, "platform %s\n", r.platform.c_str());
+    std::fprintf(f, "device_pixel_ratio %.2f\n", r.devicePixelRatio);
+    std::fprintf(f, "startup_main_ms %.1f\n", withoutCalibration);
+    if (s.processStartToMainMs >= 0 && s.fromLaunch) {
+        std::fprintf(f, "startup_launch_ms %.1f\n", s.processStartToMainMs + withoutCalibration);
+    }
+    std::fprintf(f, "calibration_ms %.1f\n", r.calibrationMs);
+    std::fprintf(f, "rss_startup_mib %.1f\n", s.peakRssMiB);
+    std::fprintf(f, "rss_peak_mib %.1f\n", r.peakRssMiB);
+    if (r.idle.wallSeconds > 0.0) {
+        std::fprintf(f, "idle_cpu_percent %.3f\n", 100.0 * r.idle.cpuSeconds / r.idle.wallSeconds);
+    }
+    if (r.aimRun && r.aim.measured) {
+        const AimFigures& a = r.aim;
+        std::fprintf(f, "aim_moves %zu\naim_p50_us %.1f\naim_p99_us %.1f\naim_max_us %.1f\n",
+                     a.moves, a.all.p50, a.all.p99, a.all.max);
+        std::fprintf(f, "aim_held_percent %.1f\n", ShareOf(a.held, a.moves));
+    }
     for (const ShotFigures& w : r.program) {
-        if (w.work.p99 > worstP99) {
-            worstP99 = w.work.p99;
-            worstAt = w.position;
+        const char* k = "dial.";
+        const int d = w.position;
+        std::fprintf(f, "%s%d.pace %.5f\n", k, d, w.achievedStepsPerSecond / w.tableStepsPerSecond);
+        std::fprintf(f, "%s%d.frames %zu\n", k, d, w.frames);
+        std::fprintf(f, "%s%d.work_p50_us %.1f\n%s%d.work_p99_us %.1f\n", k, d, w.work.p50, k, d,
+                     w.work.p99);
+        std::fprintf(f, "%s%d.show_p50_us %.1f\n%s%d.show_p99_us %.1f\n", k, d, w.show.p50, k, d,
+                     w.show.p99);
+        std::fprintf(f, "%s%d.held_percent %.1f\n", k, d, w.heldShare * 100.0);
+        if (w.framesWithRepaint > 0) {
+            std::fprintf(f, "%s%d.repaint_p50_us %.1f\n%s%d.repaint_p99_us %.1f\n", k, d,
+                         w.repaint.p50, k, d, w.repaint.p99);
         }
     }
-    if (!r.program.empty()) {
-        std::printf("| frame work p99 <= 250 us (worst position) | %.0f us at dial %d | %s |\n",
-                    worstP99, worstAt, Verdict(worstP99 <= WorkTargetUs));
-    }
-    // A tenth of a percent is what the measuring's own timer and loop cost;
-    // anything that polls or animates shows far above it.
-    if (idleMeasured) {
-        std::printf("| idle CPU 0 %% | %.2f %% | %s |\n", idleShare * 100.0,
-                    Verdict(idleShare < 0.001));
-    }
-    std::printf("| start-up to first painted window <= 150 ms beyond the calibration | "
-                "%.1f ms from main()",
-                withoutCalibration);
-    double fromProcess = withoutCalibration;
-    if (s.processStartToMainMs >= 0) {
-        fromProcess += s.processStartToMainMs;
-        std::printf("; %.0f ms from the %s", fromProcess,
-                    s.fromLaunch ? "launch" : "process's creation");
-    }
-    std::printf(" | %s |\n", Verdict(fromProcess <= StartupTargetMs));
+    return std::fclose(f) == 0;
 }
 
 } // namespace
@@ -712,13 +1045,31 @@ int main(int argc, char** argv) {
         qApp->removeEventFilter(&watch);
         giveUp.stop();
         results.startup.peakRssMiB = PeakRssMiB();
-        std::fprintf(stderr, "window_bench: painted after %.1f ms; idle for %.0f s\n",
+        results.platform = QGuiApplication::platformName().toStdString();
+        results.devicePixelRatio = Form1->Handle()->devicePixelRatioF();
+        results.clientSize = Form1->Handle()->size();
+        if (const QScreen* screen = Form1->Handle()->screen()) {
+            results.screenSize = screen->size();
+        }
+        std::fprintf(stderr,
+                     "window_bench: %s, device pixel ratio %.2f: painted after %.1f ms; idle for "
+                     "%.0f s\n",
+                     results.platform.c_str(), results.devicePixelRatio,
                      Millis(results.startup.main, results.startup.painted), options.idleSeconds);
         // Let the window manager finish with the new window (focus, frame,
         // properties) before the idle figure is taken.
         RunEventLoopFor(SettleSeconds);
         if (options.idleSeconds > 0.0) {
             results.idle = MeasureIdle(options.idleSeconds);
+        }
+        if (options.aimRounds > 0) {
+            std::fprintf(stderr, "window_bench: aiming\n");
+            results.aimRun = true;
+            results.aim = MeasureAiming(options);
+            if (!results.aim.measured) {
+                std::fprintf(stderr, "window_bench: aiming not measured: %s\n",
+                             results.aim.error.c_str());
+            }
         }
 
         for (int pass = 0; pass < 2; ++pass) {
@@ -756,5 +1107,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintReport(results, options);
+    if (!options.summaryPath.empty() && !WriteSummary(results, options.summaryPath)) {
+        std::fprintf(stderr, "window_bench: cannot write %s\n", options.summaryPath.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -37,30 +37,64 @@ public:
 TWindowShotView ShotView;
 
 // What of the table picture has changed since it was last shown. Showing the
-// table copies only those areas (a frame of a shot changes six small squares of
-// the 960 x 480 picture), so the paint box ends up holding exactly what a copy of
-// the whole picture would give, at a fraction of the cost.
+// table copies only the pixels that differ within those areas: a frame of a
+// shot changes six small squares of the 960 x 480 picture, an aiming move the
+// old and the new cue line. The paint box thus ends up holding exactly what a
+// copy of the whole picture would give, at a fraction of the cost.
 struct TTableChanges {
-    std::vector<TRect> Areas;
-    bool Everything = true; // the paint box does not hold the picture yet
+    std::vector<TRect> Areas; // drawn since the last show
+    bool Everything = true;   // the paint box does not hold the picture yet
+    // Since the picture was last filled wholly with Background, everything else
+    // drawn on it lies within Overlay; elsewhere it holds the Background colour.
+    // So a new fill in that colour changes the picture only within Overlay.
+    bool HasBackground = false;
+    TColor Background = 0;
+    std::vector<TRect> Overlay;
 };
 TTableChanges TableChanges;
 
-// Beyond this many areas one whole copy is cheaper than the bookkeeping.
+// Longer lists are merged into fewer, larger areas.
 constexpr std::size_t MaxChangedAreas = 32;
 
+bool CoversTable(const TRect& area) {
+    return area.Left <= 0 && area.Top <= 0 && area.Right >= TableBitmap->Width() &&
+           area.Bottom >= TableBitmap->Height();
+}
+
 void NoteTableChange(const TRect& area) {
-    if (TableChanges.Everything) {
-        return;
-    }
-    const bool whole = area.Left <= 0 && area.Top <= 0 && area.Right >= TableBitmap->Width() &&
-                       area.Bottom >= TableBitmap->Height();
-    if (whole || TableChanges.Areas.size() >= MaxChangedAreas) {
+    if (CoversTable(area)) {
+        TableChanges.HasBackground = false;
+        TableChanges.Overlay.clear();
         TableChanges.Everything = true;
         TableChanges.Areas.clear();
         return;
     }
-    TableChanges.Areas.push_back(area);
+    if (TableChanges.HasBackground) {
+        AddArea(TableChanges.Overlay, area, MaxChangedAreas);
+    }
+    if (!TableChanges.Everything) {
+        AddArea(TableChanges.Areas, area, MaxChangedAreas);
+    }
+}
+
+void NoteTableFill(const TRect& area, TColor colour) {
+    if (!CoversTable(area)) {
+        NoteTableChange(area);
+        return;
+    }
+    if (!TableChanges.Everything) {
+        if (TableChanges.HasBackground && TableChanges.Background == colour) {
+            for (const TRect& r : TableChanges.Overlay) {
+                AddArea(TableChanges.Areas, r, MaxChangedAreas);
+            }
+        } else {
+            TableChanges.Everything = true;
+            TableChanges.Areas.clear();
+        }
+    }
+    TableChanges.HasBackground = true;
+    TableChanges.Background = colour;
+    TableChanges.Overlay.clear();
 }
 
 TFont CaptionFont() {
@@ -177,6 +211,7 @@ void TForm1::FormCreate(TObject*) {
     TableBitmap->SetHeight(PaintBox1->Height());
     TableBitmap->PixelFormat = TPixelFormat::pf32bit;
     TableBitmap->Canvas()->OnChange = NoteTableChange;
+    TableBitmap->Canvas()->OnFill = NoteTableFill;
     TableChanges = TTableChanges{};
 
     for (int i = 0; i < 3; ++i) {
@@ -251,8 +286,10 @@ void TForm1::PaintBox1MouseMove(TObject*, TShiftState, int X, int Y) {
 void TForm1::PaintBox1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     // The release works from the recorded cue, whatever the release point.
     Aiming = false;
-    const int dx = CueEnd.x - CueStart.x;
-    const int dy = CueEnd.y - CueStart.y;
+    // Two 16-bit points lie up to 65535 apart along each axis: the squares and
+    // their sum need more than an int.
+    const std::int64_t dx = CueEnd.x - CueStart.x;
+    const std::int64_t dy = CueEnd.y - CueStart.y;
     const float cueLength =
         static_cast<float>(std::sqrt(static_cast<long double>(dx * dx + dy * dy)));
 
@@ -302,10 +339,18 @@ void ShowTable() {
     if (TableChanges.Everything) {
         box->Canvas()->Draw(0, 0, *TableBitmap);
     } else {
-        // One repaint for all the areas together.
+        // Rows of up to this many lines go out as one rectangle: few enough
+        // rectangles for the window system, little beyond what changed.
+        constexpr int BandRows = 32;
         box->BeginUpdate();
         for (const TRect& area : TableChanges.Areas) {
-            box->Canvas()->DrawPart(area.Left, area.Top, *TableBitmap, area);
+            // Compared with what the paint box holds now, which already has
+            // the bands copied for the areas before this one.
+            ForEachDifferingBand(*TableBitmap, box->ShownPicture(), area, BandRows,
+                                 [box](const TRect& band) {
+                                     box->Canvas()->DrawPart(band.Left, band.Top, *TableBitmap,
+                                                             band);
+                                 });
         }
         box->EndUpdate();
     }

@@ -83,5 +83,5 @@ QImage MakeMainIcon() {
 }
 
 void SetMainIcon(TForm& form) {
-    form.Handle()->setWindowIcon(QIcon(QPixmap::fromImage(MakeMainIcon())));
+    form.TopLevel()->setWindowIcon(QIcon(QPixmap::fromImage(MakeMainIcon())));
 }

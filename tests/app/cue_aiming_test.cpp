@@ -173,6 +173,50 @@ TEST_F(CueAiming, ShootsOnlyACueLongerThan40) {
     }
 }
 
+TEST_F(CueAiming, CueLengthHoldsForAnyTwoPointsOfTheRange) {
+    // Recorded cues whose squared length does not fit an int.
+    struct Row {
+        const char* what;
+        TSmallPoint start;
+        TSmallPoint end;
+        bool shoots;
+    };
+    const Row rows[] = {
+        {"corner to corner", {-32768, -32768}, {32767, 32767}, true},
+        {"across the whole x range", {32767, 0}, {-32768, 0}, true},
+        {"across the whole y range", {0, -32768}, {0, 32767}, true},
+        {"40 px at the end of the range", {32767, -32768}, {32727, -32768}, false},
+        {"dx 40, dy 1 at the end of the range", {-32768, 32767}, {-32728, 32766}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PutBallsAtStart();
+        CueStart = row.start;
+        CueEnd = row.end;
+        SelectedBall = 0;
+
+        EXPECT_EQ(ReleaseAndStop(100, 100), row.shoots);
+
+        if (row.shoots) {
+            EXPECT_EQ(Balls[0].Speed, CueSpeed);
+            EXPECT_NEAR(Balls[0].Direction,
+                        std::atan2(row.start.y - row.end.y, row.start.x - row.end.x), 1e-6);
+        } else {
+            EXPECT_EQ(Balls[0].Speed, 0.0f);
+        }
+    }
+
+    // The same through the pointer, held far off the table.
+    PutBallsAtStart();
+    Press(360, 160);
+    ASSERT_EQ(SelectedBall, 0);
+    MoveTo(-32768, -32768);
+    ASSERT_EQ(CueEnd, (TSmallPoint{-32768, -32768}));
+    EXPECT_TRUE(ReleaseAndStop(-32768, -32768));
+    EXPECT_EQ(Balls[0].Speed, CueSpeed);
+    EXPECT_NEAR(Balls[0].Direction, std::atan2(160 + 32768, 360 + 32768), 1e-6);
+}
+
 TEST_F(CueAiming, ReleaseThatDoesNotShootRedrawsTheTable) {
     struct Row {
         const char* what;

@@ -2,6 +2,7 @@
 // touches nothing else, also while a shot runs.
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QObject>
 #include <QUrl>
 
@@ -96,6 +97,47 @@ TEST_F(LogoLink, ClickOpensTheAddressAndChangesNothing) {
     // Only a left click is a click.
     ClickLogo(Qt::RightButton);
     EXPECT_EQ(catcher.urls.size(), 1u);
+}
+
+// Records the mouse events that reach a widget.
+class MouseEventLog : public QObject {
+  public:
+    explicit MouseEventLog(QWidget* w) { w->installEventFilter(this); }
+    std::vector<QEvent::Type> types;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            types.push_back(e->type());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+TEST_F(LogoLink, DoubleClickOpensThePageOnce) {
+    CatchUrls();
+    QWidget* logo = Form1->Image1->Widget();
+    const MouseEventLog seen(logo);
+
+    // Sent to the window as a display sends it: two quick presses there.
+    QTest::mouseDClick(Window()->windowHandle(), Qt::LeftButton, {},
+                       logo->mapTo(Window(), QPoint(40, 9)));
+
+    ASSERT_EQ(seen.types,
+              (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}))
+        << "the logo did not get the double click as a display delivers it";
+    EXPECT_EQ(catcher.urls.size(), 1u);
+
+    // The next click is a click again.
+    ClickLogo();
+    EXPECT_EQ(catcher.urls.size(), 2u);
 }
 
 TEST_F(LogoLink, ShotGoesOnAfterAClick) {

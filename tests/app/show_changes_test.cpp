@@ -3,9 +3,11 @@
 // aiming (the cue line comes and goes), on the release, on every frame of a run,
 // after a reset and after the window system asks for a repaint.
 
+#include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/forms/frame_clock.h"
 #include "window_fixture.h"
 
 namespace {
@@ -45,6 +47,30 @@ namespace {
     }
     return ::testing::AssertionSuccess();
 }
+
+// Counts what reaches the paint box's widget as repaints.
+class RepaintCounter : public QObject {
+  public:
+    explicit RepaintCounter(QWidget* w) : widget_(w) { w->installEventFilter(this); }
+    ~RepaintCounter() override { widget_->removeEventFilter(this); }
+    int repaints = 0;
+    long long pixels = 0; // the area of all repainted regions together
+    void Reset() { repaints = 0, pixels = 0; }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget_ && e->type() == QEvent::Paint) {
+            ++repaints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) {
+                pixels += static_cast<long long>(r.width()) * r.height();
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+};
 
 class ShowChanges : public WindowTest {};
 
@@ -100,6 +126,127 @@ TEST_F(ShowChanges, PicturesDrawnWhileHiddenAreShownWhenTheWindowComesBack) {
     // The repaint the window's return asks for.
     QCoreApplication::processEvents();
     EXPECT_TRUE(ScreenShowsWholePicture());
+}
+
+TEST_F(ShowChanges, AnAimingMoveRepaintsOnlyTheCueLinesItChanged) {
+    RepaintCounter counter(Table());
+    Press(580, 160);
+    MoveTo(700, 300);
+    ASSERT_TRUE(ScreenShowsWholePicture());
+    // Table rows and columns a whole-picture repaint would have sent.
+    constexpr long long WholeTable = 960LL * 480LL;
+    // Short moves and a long diagonal sweep: each repaints about the old and the
+    // new line, never the whole table.
+    for (const QPoint p : {QPoint(702, 301), QPoint(650, 420), QPoint(20, 470), QPoint(940, 20)}) {
+        const std::vector<TColor> before = TablePicture();
+        counter.Reset();
+        MoveTo(p.x(), p.y());
+        const std::vector<TColor> after = TablePicture();
+        long long changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            changed += before[i] != after[i] ? 1 : 0;
+        }
+        ASSERT_TRUE(ScreenShowsWholePicture()) << "aiming at " << p.x() << "," << p.y();
+        EXPECT_EQ(counter.repaints, 1) << "one repaint per move";
+        EXPECT_GE(counter.pixels, changed);
+        EXPECT_LT(counter.pixels, 4 * changed + 8 * 960) << "aiming at " << p.x() << "," << p.y();
+        EXPECT_LT(counter.pixels, WholeTable / 4) << "aiming at " << p.x() << "," << p.y();
+    }
+    // The release takes the cue away (a qualifying one would shoot: come back first).
+    MoveTo(580, 160);
+    counter.Reset();
+    Release(580, 160);
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    EXPECT_LT(counter.pixels, WholeTable / 4);
+    // A reset moves the balls back: again only what changed.
+    Balls[1].X = 120.0f;
+    PaintTable();
+    ShowTable();
+    counter.Reset();
+    Space();
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    EXPECT_LT(counter.pixels, WholeTable / 4);
+}
+
+// On Wayland pictures go out once per compositor frame; the offscreen platform
+// delivers the window's update requests on a short timer, which stands in for
+// the compositor's frames here.
+class PacedShowChanges : public ShowChanges {
+  protected:
+    void SetUp() override {
+        ShowChanges::SetUp();
+        Form1->FrameClock()->SetPacing(TPacing::WindowFrames);
+    }
+    // Lets the event loop run until the window's next frame has come.
+    static void WaitForFrame() {
+        for (int i = 0; i < 200 && Form1->FrameClock()->AwaitingFrame(); ++i) {
+            QTest::qWait(1);
+        }
+        ASSERT_FALSE(Form1->FrameClock()->AwaitingFrame()) << "no frame within 200 ms";
+    }
+};
+
+TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame) {
+    RepaintCounter counter(Table());
+    Press(580, 160);
+    MoveTo(700, 300); // the first picture goes out at once
+    EXPECT_EQ(counter.repaints, 1);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
+    ASSERT_TRUE(ScreenShowsWholePicture());
+    // Until the frame comes, moves are drawn into the paint box but held back.
+    for (int i = 1; i <= 20; ++i) {
+        MoveTo(700 - 10 * i, 300 + 5 * i);
+    }
+    EXPECT_EQ(counter.repaints, 1);
+    EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box's own picture is current";
+    WaitForFrame();
+    EXPECT_EQ(counter.repaints, 2) << "all the held-back moves in one repaint";
+    EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    MoveTo(580, 160);
+    Release(580, 160);
+}
+
+TEST_F(PacedShowChanges, AFastShotIsNotHeldUpAndItsLastPictureGoesOut) {
+    RepaintCounter counter(Table());
+    Press(596 - 16, 176 - 16);
+    MoveTo(580, 260);
+    int frames = 0;
+    std::function<void()> count = [&] {
+        if (++frames < 400) {
+            Later(count);
+        } else {
+            Running = false;
+        }
+    };
+    Later(count);
+    counter.Reset();
+    Release(580, 260);
+    ASSERT_EQ(frames, 400);
+    // The fake clock makes frames follow each other at once: far more frames
+    // than the window had frames of its own, every one drawn into the paint box.
+    EXPECT_LT(counter.repaints, frames / 4);
+    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480));
+    WaitForFrame();
+    EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ScreenShowsWholePicture()) << "the last frame of the run is on screen";
+}
+
+TEST_F(PacedShowChanges, AWindowThatComesBackIsNotLeftWaitingForALostFrame) {
+    Press(580, 160);
+    MoveTo(700, 300);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
+    // Hidden and shown again before its frame came: the expose ends the wait.
+    Form1->Hide();
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+    QCoreApplication::processEvents();
+    MoveTo(650, 320);
+    WaitForFrame();
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    MoveTo(580, 160);
+    Release(580, 160);
 }
 
 } // namespace

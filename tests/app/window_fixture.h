@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -50,6 +51,11 @@ inline std::string Rgb(TColor c) {
     std::ostringstream s;
     s << "(" << int(GetRValue(c)) << "," << int(GetGValue(c)) << "," << int(GetBValue(c)) << ")";
     return s.str();
+}
+
+// Cue points in failure messages as (x,y), not as their bytes.
+inline void PrintTo(const TSmallPoint& p, std::ostream* os) {
+    *os << "(" << p.x << "," << p.y << ")";
 }
 
 inline TColor PixelOf(const QImage& image, int x, int y) {
@@ -140,23 +146,42 @@ class WindowTest : public ::testing::Test {
         QApplication::sendEvent(Window(), &e);
     }
 
+    // Mouse input as a display delivers it: sent to the window, where the toolkit
+    // routes it to the widget under the pointer, or to the one it holds the mouse
+    // for while a button is down, and turns a quick second press into a double
+    // click. Points are in paint-box coordinates and may lie outside the window.
+    static QPoint OnWindow(int x, int y) { return Table()->mapTo(Window(), QPoint(x, y)); }
+    static void WindowPress(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(Window()->windowHandle(), button, {}, OnWindow(x, y));
+    }
+    static void WindowMove(int x, int y) {
+        QTest::mouseMove(Window()->windowHandle(), OnWindow(x, y));
+    }
+    static void WindowRelease(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseRelease(Window()->windowHandle(), button, {}, OnWindow(x, y));
+    }
+
     // Runs `what` at the next event dispatch (inside a shot loop, its next frame).
     void Later(std::function<void()> what) { QTimer::singleShot(0, context_.get(), what); }
 
-    // Releases the button with a stop scheduled for the next dispatch, so a shot
-    // that the release starts ends after its first frame. Returns whether a shot
-    // was running when the stop came; when no shot starts, the stop is dropped.
-    bool ReleaseAndStop(
-        int x, int y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
-        std::function<void()> stop = [] { Space(); }) {
+    // Runs `release` with a stop scheduled for the next dispatch, so a shot that
+    // the release starts ends after its first frame. Returns whether a shot was
+    // running when the stop came; when no shot starts, the stop is dropped.
+    static bool ShotStoppedAfter(
+        const std::function<void()>& release, std::function<void()> stop = [] { Space(); }) {
         QObject once;
         bool ran = false;
         QTimer::singleShot(0, &once, [&ran, stop] {
             ran = Running;
             stop();
         });
-        Release(x, y, button, mods);
+        release();
         return ran;
+    }
+    static bool ReleaseAndStop(
+        int x, int y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
+        std::function<void()> stop = [] { Space(); }) {
+        return ShotStoppedAfter([&] { Release(x, y, button, mods); }, std::move(stop));
     }
 
     static void PutBallsAtStart() {

@@ -4,6 +4,7 @@
 // picture the dial is expected to show, built pixel by pixel from the look the
 // dial should have.
 
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,12 @@ class DialTest : public ::testing::Test {
             changes.push_back(position);
             log.push_back("change " + std::to_string(position));
         };
+    }
+
+    // Shows the window, so that mouse input reaches the dial as on a display.
+    bool ShowWindow() {
+        window.Handle()->show();
+        return QTest::qWaitForWindowExposed(window.Handle());
     }
 
     // Set up as the main window sets up its dial, standing at 60.

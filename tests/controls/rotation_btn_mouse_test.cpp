@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -40,9 +41,8 @@ class ReferenceDial {
 
 TEST_F(DialTest, DragWithTheMouseOnAShownWindowTurnsTheDialPixelByPixel) {
     ConfigureAsMainDial(*dial);
+    ASSERT_TRUE(ShowWindow());
     QWidget* top = window.Handle();
-    top->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
     QWidget* w = dial->Widget();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -106,6 +106,51 @@ TEST_F(DialTest, DragWithTheMouseOnAShownWindowTurnsTheDialPixelByPixel) {
     QTest::mouseMove(w, QPoint(100, 15)); // no button held any more
     EXPECT_EQ(dial->RawPosition(), rawAfter);
     EXPECT_EQ(paints, paintsAfter);
+    top->hide();
+}
+
+TEST_F(DialTest, OnlyTheLeftButtonKeepsTheDragGoingOutsideTheDial) {
+    ConfigureAsMainDial(*dial);
+    ASSERT_TRUE(ShowWindow());
+    QWidget* top = window.Handle();
+    // Sent to the window as a display sends them; the toolkit routes them.
+    QWindow* display = top->windowHandle();
+    auto at = [this, top](int x, int y) { return dial->Widget()->mapTo(top, QPoint(x, y)); };
+    struct Row {
+        const char* what;
+        Qt::MouseButton button;
+        bool holdsTheMouse;
+    };
+    const Row rows[] = {
+        {"left", Qt::LeftButton, true},
+        {"right", Qt::RightButton, false},
+        {"middle", Qt::MiddleButton, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dial->Setposition(60);
+        QTest::mousePress(display, row.button, {}, at(75, 15));
+        ASSERT_TRUE(dial->Dragging()) << "the press did not reach the dial";
+        QTest::mouseMove(display, at(80, 15));
+        ASSERT_EQ(dial->RawPosition(), 185) << "a move over the dial did not arrive";
+
+        QTest::mouseMove(display, at(120, 60)); // below the dial, in the window
+        EXPECT_EQ(dial->RawPosition(), row.holdsTheMouse ? 225 : 185);
+        QTest::mouseMove(display, at(-40, 15)); // left of the window
+        EXPECT_EQ(dial->RawPosition(), row.holdsTheMouse ? 65 : 185);
+        QTest::mouseRelease(display, row.button, {}, at(-40, 15));
+        // Without the mouse held for it, the dial never hears of the release.
+        EXPECT_EQ(dial->Dragging(), !row.holdsTheMouse);
+
+        if (!row.holdsTheMouse) {
+            // Back over the dial, the pointer turns it on from where it was last
+            // heard of, until a release reaches the dial.
+            QTest::mouseMove(display, at(90, 15));
+            EXPECT_EQ(dial->RawPosition(), 195);
+            QTest::mouseClick(display, row.button, {}, at(90, 15));
+            EXPECT_FALSE(dial->Dragging());
+        }
+    }
     top->hide();
 }
 

@@ -1,16 +1,30 @@
 # Shared by the end-to-end tests; each *_test.sh sources this file.
 #
-# A test runs the built program the way a user does: on its own X server (Xvfb) with a real window
-# manager (openbox), pressing, dragging, typing and closing through xdotool, and reading the screen
-# back. Everything it starts is stopped by the EXIT trap, also when a check fails or ctest stops
-# the script. Screenshots and logs of a failing run stay in the working directory (ctest gives
-# each test its own), turned into PNG files; a passing run removes them.
+# A test runs the built program the way a user does, on a display of its own, and reads the screen
+# back:
+#   - X11: an X server (Xvfb) with a real window manager (openbox); pressing, dragging, typing
+#     and closing through xdotool.
+#   - Wayland: the program on Wayland itself (no X), under sway's headless backend (see
+#     compositors.sh); the mouse and the keyboard are virtual devices of the compositor
+#     (wl_input.py), the screen is copied through the compositor's screencopy protocol
+#     (screen.py) and the window found through swaymsg.
+# Everything it starts is stopped by the EXIT trap, also when a check fails or ctest stops the
+# script. Screenshots and logs of a failing run stay in the working directory (ctest gives each
+# test its own), turned into PNG files; a passing run removes them.
 #
 # Coordinates given to the helpers below are client coordinates of the main window (the origin at
-# the top-left pixel of its client area); table coordinates are client coordinates minus 16.
+# the top-left pixel of its client area) in the program's own pixels; table coordinates are client
+# coordinates minus 16. At screen scale 2 each of them is a 2 x 2 block on the screen: the helpers
+# convert, and the captures they write (NAME.ppm) hold one pixel of each block, so that the checks
+# read the same coordinates and colours at every scale.
 #
-# Environment: E2E_TIME_SCALE (a whole number, default 1) stretches every deadline, for slow
-# builds such as the sanitizer one.
+# Environment:
+#   E2E_TIME_SCALE    a whole number, default 1: stretches every deadline, for slow builds such as
+#                     the sanitizer one.
+#   E2E_PLATFORM      x11 (the default) or wayland.
+#   E2E_SCREEN_SCALE  1 (the default) or 2. On X11 the X server is twice as large and its
+#                     resource database says Xft.dpi 192, as a desktop on a HiDPI screen says it;
+#                     Qt takes its scale from there. On Wayland the output has scale 2.
 
 set -u
 export LC_ALL=C
@@ -22,10 +36,29 @@ if ! [[ "$SCALE" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
+PLATFORM="${E2E_PLATFORM:-x11}"
+SCREEN_SCALE="${E2E_SCREEN_SCALE:-1}"
+if [[ "$PLATFORM" != x11 && "$PLATFORM" != wayland ]]; then
+    echo "E2E_PLATFORM must be x11 or wayland, not '$PLATFORM'" >&2
+    exit 2
+fi
+if [[ "$SCREEN_SCALE" != 1 && "$SCREEN_SCALE" != 2 ]]; then
+    echo "E2E_SCREEN_SCALE must be 1 or 2, not '$SCREEN_SCALE'" >&2
+    exit 2
+fi
+# Screen units per client pixel, in which CX, CY, the pointer and the grabs are given: xdotool and
+# X11 take the screen's own pixels, the Wayland compositor takes logical ones.
+if [[ "$PLATFORM" == x11 ]]; then
+    UNIT="$SCREEN_SCALE"
+else
+    UNIT=1
+fi
+
 SKIP_CODE=77
 # Shared with the tests that source this file.
 # shellcheck disable=SC2034
 {
+    # The screen in logical pixels: at scale 2 it has twice as many each way.
     SCREEN_W=1280
     SCREEN_H=1024
     CLIENT_W=992
@@ -45,7 +78,12 @@ XVFB_PID=""
 WM_PID=""
 RUNTIME=""
 WIN=""
-CX=0 CY=0 CW=0 CH=0
+# The client area: CX, CY its top-left pixel on the screen (screen units), CW x CH its size in
+# client pixels, SW x SH its size in screen units.
+CX=0 CY=0 CW=0 CH=0 SW=0 SH=0
+FLOATING=""
+INPUT_PID=""
+POINTER_X=0 POINTER_Y=0
 GRAB_TIME=""
 ERRORS=()
 T0_US=""
@@ -109,6 +147,13 @@ cleanup() {
         kill -TERM "$GRABBER_PID" 2>/dev/null
         wait "$GRABBER_PID" 2>/dev/null
     fi
+    if [[ -n "$INPUT_PID" ]]; then
+        [[ -n "${INPUT_W:-}" ]] && { echo quit >&"$INPUT_W"; } 2>/dev/null
+        kill -TERM "$INPUT_PID" 2>/dev/null
+        wait "$INPUT_PID" 2>/dev/null
+    fi
+    [[ -n "${COMPOSITOR_PID:-}" ]] && compositor_stop
+    rm -f ./*.fifo
     if [[ -n "$WM_PID" ]]; then
         kill -TERM "$WM_PID" 2>/dev/null
         wait "$WM_PID" 2>/dev/null
@@ -139,23 +184,60 @@ cleanup() {
 
 # --- set-up -----------------------------------------------------------------------------------
 
-# Usage: e2e_setup PATH-TO-PROGRAM. Checks the tools, starts the X server and the window manager.
+# Usage: e2e_setup PATH-TO-PROGRAM. Checks the tools, starts the display (X server and window
+# manager, or compositor and input devices) and the screen grabber.
 e2e_setup() {
+    local tools=(convert compare python3)
+    if [[ "$PLATFORM" == x11 ]]; then
+        tools+=(Xvfb openbox xdotool xwininfo xprop)
+        ((SCREEN_SCALE > 1)) && tools+=(xrdb)
+    else
+        tools+=(sway swaymsg)
+    fi
+    e2e_need "${tools[@]}"
+    e2e_begin "$@"
+    log "time scale $SCALE, $PLATFORM at screen scale $SCREEN_SCALE, program $APP"
+    if [[ "$PLATFORM" == x11 ]]; then
+        start_display
+        ((SCREEN_SCALE > 1)) && set_x11_dpi
+        start_window_manager
+    else
+        start_compositor
+        start_input
+    fi
+    # Its start overlaps the program's.
+    start_grabber
+}
+
+# e2e_need TOOL...: ends the test as skipped when a tool is missing; a Wayland test also needs
+# Qt's Wayland plugin and, run as root, setpriv (sway runs as another user).
+e2e_need() {
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    if [[ "$PLATFORM" == wayland ]]; then
+        [[ "$(id -u)" == 0 ]] && ! command -v setpriv >/dev/null 2>&1 && missing+=(setpriv)
+        compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-*.so" >/dev/null ||
+            missing+=("Qt's Wayland platform plugin (qt6-wayland)")
+    fi
+    if ((${#missing[@]} > 0)); then
+        echo "skipped: missing tools: ${missing[*]}"
+        exit "$SKIP_CODE"
+    fi
+}
+
+# Usage: e2e_begin PATH-TO-PROGRAM. Takes the program, clears what an earlier run left, sets the
+# clean-up and a private runtime folder; starts nothing.
+e2e_begin() {
     T0_US="$(now_us)"
     APP="${1:-}"
     if [[ -z "$APP" || ! -x "$APP" ]]; then
         echo "usage: $0 PATH-TO-BILLIARDS (got '${APP}')" >&2
         exit 2
     fi
-    local tool missing=()
-    for tool in Xvfb openbox xdotool xwininfo xprop convert compare python3; do
-        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-    done
-    if ((${#missing[@]} > 0)); then
-        echo "skipped: missing tools: ${missing[*]}"
-        exit "$SKIP_CODE"
-    fi
-    rm -f ./*.ppm ./*.png xvfb.log openbox.log grabber.log app.out app.err
+    rm -f ./*.ppm ./*.png ./*.fifo xvfb.log openbox.log sway.log weston.log grabber.log input.log \
+        app.out app.err
     trap cleanup EXIT
     trap 'exit 1' USR1
     trap 'exit 143' TERM
@@ -165,11 +247,6 @@ e2e_setup() {
     export XDG_RUNTIME_DIR="$RUNTIME"
     export XDG_CONFIG_HOME="$RUNTIME/config"
     mkdir -p "$XDG_CONFIG_HOME"
-    log "time scale $SCALE, program $APP"
-    start_display
-    start_window_manager
-    # Its start overlaps the program's.
-    start_grabber
 }
 
 # Starts Xvfb on a display number nobody uses. Other test runs may pick numbers at the same
@@ -179,7 +256,8 @@ start_display() {
     for attempt in $(seq 1 30); do
         n=$((300 + RANDOM % 600))
         [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+        Xvfb ":$n" -screen 0 "$((SCREEN_W * SCREEN_SCALE))x$((SCREEN_H * SCREEN_SCALE))x24" \
+            -nolisten tcp -noreset \
             >"xvfb.log" 2>&1 &
         XVFB_PID=$!
         deadline="$(deadline_after_ms 5000)"
@@ -200,6 +278,77 @@ start_display() {
         XVFB_PID=""
     done
     fail "could not start Xvfb on a free display; last log: $(tail -n 5 xvfb.log 2>/dev/null)"
+}
+
+# What a desktop on a HiDPI screen tells its programs over X11: Qt reads its scale from it, as it
+# does on such a desktop. (QT_SCALE_FACTOR would force the scale past the program instead.)
+set_x11_dpi() {
+    echo "Xft.dpi: $((96 * SCREEN_SCALE))" | xrdb -nocpp -merge ||
+        fail "cannot set Xft.dpi in the X server's resource database"
+    log "Xft.dpi set to $((96 * SCREEN_SCALE))"
+}
+
+# sway on its headless backend, its one output SCREEN_W x SCREEN_H logical pixels at the scale.
+start_compositor() {
+    # shellcheck source=compositors.sh
+    source "$E2E_DIR/compositors.sh"
+    # The program must find no X server to fall back to.
+    unset DISPLAY
+    # No pointer in the screenshots, as on X11.
+    COMPOSITOR_LOG="$PWD/sway.log" COMPOSITOR_WIDTH="$SCREEN_W" COMPOSITOR_HEIGHT="$SCREEN_H" \
+        COMPOSITOR_CURSOR=none COMPOSITOR_TIMEOUT=$((10 * SCALE)) \
+        compositor_start sway "$SCREEN_SCALE" 2>compositor.err ||
+        fail "sway did not start: $(cat compositor.err)"
+    rm -f compositor.err
+    log "sway ready (pid $COMPOSITOR_PID), WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
+}
+
+# The virtual mouse and keyboard, there before the program starts, as a person's are. It answers
+# each request once the compositor has handled it.
+start_input() {
+    local reply=""
+    rm -f input_in.fifo input_out.fifo
+    mkfifo input_in.fifo input_out.fifo || fail "cannot make the input client's pipes"
+    python3 -u -S "$E2E_DIR/wl_input.py" --extent "$SCREEN_W" "$SCREEN_H" \
+        <input_in.fifo >input_out.fifo 2>input.log &
+    INPUT_PID=$!
+    # Opened for reading and writing, which does not wait for the other end: a client that fails
+    # to start shows as a timeout below, with its log, not as a test that hangs.
+    exec {INPUT_W}<>input_in.fifo {INPUT_R}<>input_out.fifo
+    read -r -t $((10 * SCALE)) -u "$INPUT_R" reply
+    [[ "$reply" == ready ]] || fail "the input client did not start: '$reply' $(cat input.log)"
+    log "virtual pointer and keyboard ready (pid $INPUT_PID)"
+}
+
+# input REQUEST: one request to the input client (see wl_input.py), waiting until it is done.
+input() {
+    local reply=""
+    echo "$*" >&"$INPUT_W" || fail "the input client is gone: $(cat input.log)"
+    read -r -t $((10 * SCALE)) -u "$INPUT_R" reply
+    [[ "$reply" == ok ]] || fail "input '$*' failed: '$reply' $(cat input.log)"
+}
+
+# Sets SWAY_WINDOW to "ID X Y W H FLOATING" for the program's window in sway's tree: the client
+# area at (X, Y), W x H logical pixels; FLOATING is 1 for a floating window. Empty while the
+# program has no visible window. The grabber asks sway (not from a subshell: the grabber's pipes
+# are the test shell's own).
+sway_window() {
+    local reply=""
+    grabber_ready
+    echo "window $APP_PID" >&"${GRABBER[1]}"
+    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+    [[ "$reply" == ok* ]] || fail "cannot read sway's tree: '$reply' $(cat grabber.log)"
+    SWAY_WINDOW="${reply#ok }"
+    [[ "$SWAY_WINDOW" != none ]] || SWAY_WINDOW=""
+}
+
+# Gives the program's window the keyboard focus, as a click on its title would.
+focus_window() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
+    else
+        swaymsg "[con_id=$WIN] focus" >/dev/null 2>&1
+    fi
 }
 
 start_window_manager() {
@@ -225,7 +374,12 @@ start_app() {
     start="$(now_us)"
     # Only read by a sanitizer build; what it suppresses, and why, is in lsan.supp.
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp:print_suppressions=1"
-    QT_QPA_PLATFORM=xcb "$APP" >app.out 2>app.err &
+    if [[ "$PLATFORM" == x11 ]]; then
+        QT_QPA_PLATFORM=xcb "$APP" >app.out 2>app.err &
+    else
+        # Without the input client's pipes: they are the test's.
+        QT_QPA_PLATFORM=wayland "$APP" >app.out 2>app.err {INPUT_W}>&- {INPUT_R}<&- &
+    fi
     APP_PID=$!
     log "program started (pid $APP_PID)"
     deadline="$(deadline_after_ms 10000)"
@@ -236,7 +390,12 @@ start_app() {
             APP_PID=""
             fail "the program ended during start-up with exit code $APP_EXIT"
         fi
-        ids="$(xdotool search --onlyvisible --name '^billiards$' 2>/dev/null)"
+        if [[ "$PLATFORM" == x11 ]]; then
+            ids="$(xdotool search --onlyvisible --name '^billiards$' 2>/dev/null)"
+        else
+            sway_window
+            ids="${SWAY_WINDOW%% *}"
+        fi
         if [[ -n "$ids" ]]; then
             WIN="$(head -n 1 <<<"$ids")"
             break
@@ -246,8 +405,7 @@ start_app() {
     done
     log "window $WIN visible $(fmt_s $(($(now_us) - start))) s after the start"
     read_geometry
-    timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
-        log "note: could not activate the window through the window manager"
+    focus_window || log "note: could not activate the window through the window manager"
     # The first paint may follow the map by a little: wait for the cushion and the table.
     deadline="$(deadline_after_ms 5000)"
     while :; do
@@ -260,7 +418,7 @@ start_app() {
         sleep 0.1
     done
     log "window painted $(fmt_s $(($(now_us) - start))) s after the start;" \
-        "client area ${CW}x${CH} at screen ($CX,$CY)"
+        "client area ${SW}x${SH} at screen ($CX,$CY)"
     settle_window
 }
 
@@ -287,34 +445,53 @@ settle_window() {
     fi
 }
 
+# Sets CX, CY, SW, SH, CW, CH (and FLOATING on Wayland) from the window system.
+# shellcheck disable=SC2034 # CW, CH and FLOATING are for the tests
 read_geometry() {
     local info
-    info="$(xwininfo -id "$WIN")" || fail "xwininfo failed for window $WIN"
-    CX="$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")"
-    CY="$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")"
-    CW="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
-    CH="$(awk '/^ *Height:/ {print $2}' <<<"$info")"
-    [[ -n "$CX" && -n "$CY" && -n "$CW" && -n "$CH" ]] || fail "cannot read the window geometry: $info"
+    if [[ "$PLATFORM" == x11 ]]; then
+        info="$(xwininfo -id "$WIN")" || fail "xwininfo failed for window $WIN"
+        CX="$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")"
+        CY="$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")"
+        SW="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
+        SH="$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+    else
+        sway_window
+        info="$SWAY_WINDOW"
+        read -r _ CX CY SW SH FLOATING <<<"$info"
+    fi
+    [[ -n "$CX" && -n "$CY" && -n "$SW" && -n "$SH" ]] || fail "cannot read the window geometry: $info"
+    CW=$((SW / UNIT))
+    CH=$((SH / UNIT))
 }
 
 # --- screen -----------------------------------------------------------------------------------
 
 # The grabber starts in the background; the first grab waits for it to be ready.
 start_grabber() {
-    coproc GRABBER { exec python3 -u -S "$E2E_DIR/screen.py" 2>grabber.log; }
+    local args=(--scale "$SCREEN_SCALE")
+    [[ "$PLATFORM" == wayland ]] && args+=(--wayland)
+    coproc GRABBER { exec python3 -u -S -B "$E2E_DIR/screen.py" "${args[@]}" 2>grabber.log; }
     GRABBER_READY=0
 }
 
-# grab NAME: the client area into NAME.ppm; GRAB_TIME is the moment of the capture in
-# microseconds since the epoch.
-grab() {
+# Waits for the grabber's first word, once.
+grabber_ready() {
     local reply=""
     if ((GRABBER_READY == 0)); then
         read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
         [[ "$reply" == "ready" ]] || fail "the screen grabber did not start: '$reply' $(cat grabber.log)"
         GRABBER_READY=1
     fi
-    echo "grab $CX $CY $CW $CH $PWD/$1.ppm" >&"${GRABBER[1]}"
+}
+
+# grab NAME [full]: the client area into NAME.ppm, in client pixels; with "full" also as it is on
+# the screen into NAME_full.ppm. GRAB_TIME is the moment of the capture in microseconds since the
+# epoch (on Wayland that of the compositor's frame it comes from: see screen.py).
+grab() {
+    local reply=""
+    grabber_ready
+    echo "grab $CX $CY $SW $SH $PWD/$1.ppm${2:+ $PWD/$1_full.ppm}" >&"${GRABBER[1]}"
     read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
     [[ "$reply" == ok* ]] || fail "screen grab '$1' failed: '$reply' $(cat grabber.log)"
     GRAB_TIME="${reply#ok }"
@@ -349,8 +526,8 @@ check_pixels() {
         if [[ "${got[$i]:-}" == "$want" ]]; then
             log "  ok: $what at client ($x,$y) is ($want)"
         else
-            note_error "$what at client ($x,$y) (screen ($((x + CX)),$((y + CY)))) in $name is" \
-                "(${got[$i]:-unreadable}), expected ($want)"
+            note_error "$what at client ($x,$y) (screen ($((x * UNIT + CX)),$((y * UNIT + CY))))" \
+                "in $name is (${got[$i]:-unreadable}), expected ($want)"
         fi
     done
 }
@@ -391,27 +568,64 @@ near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && 
 
 # --- input ------------------------------------------------------------------------------------
 
-mouse_to() { xdotool mousemove --sync $(($1 + CX)) $(($2 + CY)); }
+mouse_to() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool mousemove --sync $(($1 * UNIT + CX)) $(($2 * UNIT + CY))
+    else
+        input move $(($1 + CX)) $(($2 + CY))
+    fi
+    POINTER_X=$1 POINTER_Y=$2
+}
+press() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool mousedown 1
+    else
+        input down
+    fi
+}
+release() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool mouseup 1
+    else
+        input up
+    fi
+}
 press_at() {
     mouse_to "$1" "$2"
-    xdotool mousedown 1
+    press
 }
-release() { xdotool mouseup 1; }
+# A click where the pointer is.
+click() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool click 1
+    else
+        input down
+        input up
+    fi
+}
 
 # drag_to X Y STEPS: moves the pointer in STEPS equal moves from where it is to (X, Y), so that
 # the program sees intermediate positions, as from a hand.
 drag_to() {
-    local x0 y0 i
-    eval "$(xdotool getmouselocation --shell)"
-    x0=$((X - CX))
-    y0=$((Y - CY))
+    local x0=$POINTER_X y0=$POINTER_Y i
+    if [[ "$PLATFORM" == x11 ]]; then
+        eval "$(xdotool getmouselocation --shell)"
+        x0=$(((X - CX) / UNIT))
+        y0=$(((Y - CY) / UNIT))
+    fi
     for ((i = 1; i <= $3; i++)); do
         mouse_to $((x0 + ($1 - x0) * i / $3)) $((y0 + ($2 - y0) * i / $3))
         sleep 0.02
     done
 }
 
-key() { xdotool key --clearmodifiers "$1"; }
+key() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool key --clearmodifiers "$1"
+    else
+        input key "$1"
+    fi
+}
 
 # Pulls a cue from the white ball's centre straight down by 80 pixels and holds it there.
 # The ball will run straight up when the button is released.
@@ -440,10 +654,13 @@ wait_running() {
 
 # The window manager's close, as a user gives it with Alt+F4.
 close_window() {
-    timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
-        log "note: could not activate the window before closing it"
+    focus_window || log "note: could not activate the window before closing it"
     CLOSE_US="$(now_us)"
-    xdotool key alt+F4
+    if [[ "$PLATFORM" == x11 ]]; then
+        xdotool key alt+F4
+    else
+        input key alt+F4
+    fi
 }
 
 # wait_exit LIMIT_MS: waits for the program to end after close_window and checks that it ended

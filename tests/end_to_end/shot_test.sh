@@ -19,8 +19,16 @@ TABLE=960x480+16+16
 log "turning the speed dial down"
 press_at 539 551
 drag_to 534 551 1
-grab dial_turning
-changed="$(diff_pixels start dial_turning "$DIAL")"
+# The screen shows a move once the program has drawn it and, on Wayland, once the compositor has
+# composed the program's next frame: look again for a moment before calling it unseen.
+deadline="$(deadline_after_ms 1000)"
+while :; do
+    grab dial_turning
+    changed="$(diff_pixels start dial_turning "$DIAL")"
+    ((changed > 0)) && break
+    (($(now_us) < deadline)) || break
+    sleep 0.05
+done
 log "  $changed dial pixels changed after the first 5 px of the drag"
 ((changed > 0)) || fail "the dial's ribs did not move when it was dragged 5 px to the left"
 drag_to 339 551 10
@@ -28,7 +36,14 @@ release
 
 log "aiming: cue from the white ball's centre 80 px straight down"
 aim_white_down
-grab aiming
+# As for the dial: the last move may take a moment to reach the screen.
+deadline="$(deadline_after_ms 1000)"
+while :; do
+    grab aiming
+    [[ "$(pixels aiming 596 226 596 250 | tr '\n' ' ')" == "$CUE $CUE " ]] && break
+    (($(now_us) < deadline)) || break
+    sleep 0.05
+done
 check_pixels aiming <<EOF
 596 226 $CUE cue line below the white ball
 596 250 $CUE cue line near the pointer

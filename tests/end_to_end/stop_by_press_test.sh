@@ -16,7 +16,7 @@ wait_running before_press
 # bottom-left corner of the table is never under a ball.
 log "press on the table at client (100,450)"
 mouse_to 100 450
-xdotool click 1
+click
 sleep 0.3
 grab stopped_1
 sleep 0.3

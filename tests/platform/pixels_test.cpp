@@ -844,3 +844,106 @@ TEST(PixelDraw, DrawPartCopiesThePartCutToTheBitmapAndKeepsItsCornerWhereGiven) 
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Change bookkeeping: the areas a window layer must show again.
+
+namespace {
+
+bool Covers(const std::vector<TRect>& areas, int x, int y) {
+    return std::any_of(areas.begin(), areas.end(), [x, y](const TRect& r) {
+        return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+    });
+}
+
+} // namespace
+
+TEST(PixelAreas, TheListStaysWithinItsLimitAndCoversEverythingAdded) {
+    std::vector<TRect> areas;
+    std::vector<TRect> added;
+    // A ball's trail: small squares one after another, far more than the limit.
+    for (int i = 0; i < 200; ++i) {
+        const TRect r{(i * 7) % 900, (i * 13) % 440, (i * 7) % 900 + 34, (i * 13) % 440 + 34};
+        added.push_back(r);
+        AddArea(areas, r, 8);
+        ASSERT_LE(areas.size(), 8u) << "after " << i + 1 << " areas";
+    }
+    for (const TRect& r : added) {
+        for (const auto& [x, y] : {std::pair{r.Left, r.Top}, std::pair{r.Right - 1, r.Bottom - 1}}) {
+            ASSERT_TRUE(Covers(areas, x, y)) << "lost the pixel (" << x << "," << y << ")";
+        }
+    }
+    AddArea(areas, TRect{5, 5, 5, 9}, 8); // empty: not added, nothing merged
+    EXPECT_LE(areas.size(), 8u);
+}
+
+TEST(PixelAreas, APastTheLimitAreaJoinsTheOneItEnlargesLeast) {
+    std::vector<TRect> areas{{0, 0, 10, 10}, {100, 100, 110, 110}};
+    AddArea(areas, TRect{102, 104, 108, 112}, 2);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], (TRect{0, 0, 10, 10}));
+    EXPECT_EQ(areas[1], (TRect{100, 100, 110, 112}));
+}
+
+struct BandCase {
+    const char* name;
+    std::vector<std::pair<int, int>> changed; // pixels that differ
+    TRect area;
+    int maxRows;
+    std::vector<TRect> bands;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
+class DifferingBandsTest : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(DifferingBandsTest, CoverEveryDifferenceInTheAreaAndNothingElse) {
+    const BandCase& c = GetParam();
+    TBitmap a(40, 30);
+    TBitmap b(40, 30);
+    for (const auto& [x, y] : c.changed) {
+        b.SetPixel(x, y, Ink);
+    }
+    std::vector<TRect> bands;
+    ForEachDifferingBand(a, b, c.area, c.maxRows, [&](const TRect& r) { bands.push_back(r); });
+    EXPECT_EQ(bands, c.bands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PixelAreas, DifferingBandsTest,
+    ::testing::Values(
+        BandCase{"Equal", {}, {0, 0, 40, 30}, 8, {}},
+        BandCase{"OnePixel", {{7, 5}}, {0, 0, 40, 30}, 8, {{7, 5, 8, 6}}},
+        // The span of a band runs from its leftmost to its rightmost difference.
+        BandCase{"SlantedLine", {{3, 2}, {4, 3}, {5, 4}}, {0, 0, 40, 30}, 8, {{3, 2, 6, 5}}},
+        // An equal row between two differing ones ends the band.
+        BandCase{"GapRow", {{3, 2}, {3, 4}}, {0, 0, 40, 30}, 8, {{3, 2, 4, 3}, {3, 4, 4, 5}}},
+        BandCase{"TallerThanABand", {{1, 0}, {1, 1}, {1, 2}}, {0, 0, 40, 30}, 2,
+                 {{1, 0, 2, 2}, {1, 2, 2, 3}}},
+        // Side by side without overlap: two bands, not one wide one.
+        BandCase{"BesideEachOther", {{2, 3}, {30, 4}}, {0, 0, 40, 30}, 8,
+                 {{2, 3, 3, 4}, {30, 4, 31, 5}}},
+        BandCase{"OutsideTheArea", {{2, 3}, {30, 4}}, {10, 0, 40, 30}, 8, {{30, 4, 31, 5}}},
+        // The area is cut to the bitmaps; corners are found at both ends of a row.
+        BandCase{"AreaBeyondTheBitmaps", {{0, 0}, {39, 29}}, {-5, -5, 99, 99}, 64,
+                 {{0, 0, 1, 1}, {39, 29, 40, 30}}},
+        BandCase{"EmptyArea", {{7, 5}}, {8, 5, 8, 9}, 8, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixelFillRect, ReportsItsColourThroughOnFillWhenThatIsAssigned) {
+    Sheet s(10, 10);
+    std::vector<std::pair<TRect, TColor>> fills;
+    s.canvas().OnFill = [&](const TRect& r, TColor c) { fills.emplace_back(r, c); };
+    s.canvas().Brush.Color = Fill;
+    s.canvas().FillRect({-3, 2, 4, 20});
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].first, (TRect{0, 2, 4, 10})); // clipped, as OnChange would have had it
+    EXPECT_EQ(fills[0].second, Fill);
+    EXPECT_TRUE(s.changes.empty()) << "a fill is reported once, through OnFill";
+    // Every other drawing still goes through OnChange.
+    s.canvas().Pen.Color = Ink;
+    s.canvas().MoveTo(0, 0);
+    s.canvas().LineTo(5, 0);
+    EXPECT_EQ(s.changes.size(), 1u);
+    EXPECT_EQ(fills.size(), 1u);
+}

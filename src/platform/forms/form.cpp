@@ -13,7 +13,9 @@
 #include <QWidget>
 
 #include "platform/forms/application.h"
+#include "platform/forms/frame_clock.h"
 #include "platform/forms/qt_bridge.h"
+#include "platform/forms/title_bar.h"
 
 namespace {
 
@@ -74,13 +76,32 @@ QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(
 
 } // namespace
 
+namespace {
+
+// Close and minimise only: a window of fixed size has nothing to maximise.
+constexpr Qt::WindowFlags FormWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinimizeButtonHint |
+                                            Qt::WindowCloseButtonHint;
+
+// The window system's close, as the close button, a key or the taskbar sends it.
+void CloseRequested(TForm* form, QCloseEvent* e) {
+    // The window stays until the application has left its event loop; the
+    // close only runs the handler and records the request to end.
+    e->ignore();
+    if (form) {
+        form->HandleCloseRequest();
+    }
+}
+
+} // namespace
+
+// The client area, with the form's own surface; the top-level window itself,
+// unless the form draws its own title bar.
 class TFormWidget : public QWidget {
 public:
-    explicit TFormWidget(TForm* form)
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint),
-          form_(form) {
+    TFormWidget(TForm* form, QWidget* frame)
+        : QWidget(frame, frame ? Qt::Widget : FormWindowFlags), form_(form) {
         // The form fills its background itself before its paint handler runs.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
@@ -99,14 +120,7 @@ protected:
         QPainter painter(this);
         painter.drawImage(r, WrapBitmap(form_->surface_), r);
     }
-    void closeEvent(QCloseEvent* e) override {
-        // The window stays until the application has left its event loop; the
-        // close only runs the handler and records the request to end.
-        e->ignore();
-        if (form_) {
-            form_->HandleCloseRequest();
-        }
-    }
+    void closeEvent(QCloseEvent* e) override { CloseRequested(form_, e); }
     void keyPressEvent(QKeyEvent* e) override {
         if (form_) {
             form_->HandleKeyDown(VirtualKeyCode(e->key()), ToShiftState(e->modifiers()));
@@ -117,31 +131,66 @@ private:
     TForm* form_;
 };
 
+// The top-level window when the form draws its own title bar: the bar above,
+// the client area below.
+class TFormFrame : public QWidget {
+public:
+    explicit TFormFrame(TForm* form)
+        // Only the bare flag: Qt drops it again next to any title-bar button hint.
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {}
+    void Detach() { form_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override { CloseRequested(form_, e); }
+
+private:
+    TForm* form_;
+};
+
+TTitleBarPolicy TForm::TitleBarPolicy = TTitleBarPolicy::Automatic;
+
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner), canvas_([this] { return surface_.Surface(); }) {
-    widget_ = new TFormWidget(this);
+    const bool ownTitleBar = TitleBarPolicy == TTitleBarPolicy::Own ||
+                             (TitleBarPolicy == TTitleBarPolicy::Automatic && NeedsOwnTitleBar());
+    if (ownTitleBar) {
+        frame_ = new TFormFrame(this);
+        titleBar_ = new TTitleBar(frame_);
+    }
+    widget_ = new TFormWidget(this, frame_);
+    frameClock_ = std::make_unique<TFrameClock>(widget_);
     canvas_.OnChange = [this](const TRect& r) { CanvasChanged(r); };
     SetColor(clBtnFace);
 }
 
 TForm::~TForm() {
+    if (frame_) {
+        frame_->Detach();
+    }
     if (widget_) {
         widget_->Detach();
-        widget_->hide();
+        TopLevel()->hide();
     }
     // The owned controls go first, while the window still exists.
     while (!Components().empty()) {
         delete Components().back();
     }
-    delete widget_;
+    frameClock_.reset();
+    delete TopLevel(); // the client area and the title bar with it
     widget_ = nullptr;
+    frame_ = nullptr;
+    titleBar_ = nullptr;
 }
 
 QWidget* TForm::Handle() const { return widget_; }
 
+QWidget* TForm::TopLevel() const {
+    return frame_ ? static_cast<QWidget*>(frame_) : static_cast<QWidget*>(widget_);
+}
+
 void TForm::SetCaption(const std::string& caption) {
     caption_ = caption;
-    widget_->setWindowTitle(QString::fromStdString(caption));
+    TopLevel()->setWindowTitle(QString::fromStdString(caption));
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -149,6 +198,12 @@ void TForm::SetClientSize(int width, int height) {
     clientHeight_ = height;
     surface_.SetSize(width, height);
     widget_->setFixedSize(width, height);
+    if (frame_) {
+        const int bar = TTitleBar::BarHeight;
+        titleBar_->setGeometry(0, 0, width, bar);
+        widget_->move(0, bar);
+        frame_->setFixedSize(width, height + bar);
+    }
 }
 
 void TForm::SetColor(TColor color) {
@@ -182,11 +237,11 @@ void TForm::Show() {
         centred_ = true;
         // The frame is not known before the window is mapped: start from the
         // client area, then correct once the window manager has framed it.
-        widget_->move(CentredFrameTopLeft(widget_->size()));
+        TopLevel()->move(CentredFrameTopLeft(TopLevel()->size()));
     }
-    widget_->show();
-    widget_->raise();
-    widget_->activateWindow();
+    TopLevel()->show();
+    TopLevel()->raise();
+    TopLevel()->activateWindow();
     widget_->setFocus();
     if (first) {
         CentreWhenFramed();
@@ -194,16 +249,17 @@ void TForm::Show() {
 }
 
 void TForm::CentreWhenFramed() {
-    auto framed = [w = widget_] { return w->frameGeometry().size() != w->size(); };
+    QWidget* top = TopLevel();
+    auto framed = [w = top] { return w->frameGeometry().size() != w->size(); };
     if (framed()) {
-        widget_->move(CentredFrameTopLeft(widget_->frameGeometry().size()));
+        top->move(CentredFrameTopLeft(top->frameGeometry().size()));
         return;
     }
     // A window manager frames the window a little after it is mapped; look for
     // the frame for half a second, then leave the window where it is.
-    auto* timer = new QTimer(widget_);
+    auto* timer = new QTimer(top);
     auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, widget_, [w = widget_, timer, attempts, framed] {
+    QObject::connect(timer, &QTimer::timeout, top, [w = top, timer, attempts, framed] {
         if (framed()) {
             w->move(CentredFrameTopLeft(w->frameGeometry().size()));
         } else if (++*attempts < 50) {
@@ -215,11 +271,11 @@ void TForm::CentreWhenFramed() {
     timer->start(10);
 }
 
-void TForm::Hide() { widget_->hide(); }
+void TForm::Hide() { TopLevel()->hide(); }
 
-bool TForm::Visible() const { return widget_->isVisible(); }
+bool TForm::Visible() const { return TopLevel()->isVisible(); }
 
-void TForm::Close() { widget_->close(); }
+void TForm::Close() { TopLevel()->close(); }
 
 void TForm::DoCreate() {
     if (OnCreate) {
@@ -247,7 +303,7 @@ bool TForm::HandleCloseRequest() {
         return false;
     }
     if (action == TCloseAction::caMinimize) {
-        widget_->showMinimized();
+        TopLevel()->showMinimized();
         return false;
     }
     if (Application && Application->MainForm() == this) {

@@ -5,11 +5,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/forms/graphic_control.h"
 
 class TFormWidget;
+class TFormFrame;
+class TTitleBar;
+
+// Who draws the title bar of a form's window.
+enum class TTitleBarPolicy : std::uint8_t {
+    Automatic,    // the window system, unless it leaves that to the program
+    Own,          // the form itself, above its client area
+    WindowSystem, // the window system (or nobody)
+};
 
 // The system's button-face colour, the background of forms.
 inline constexpr TColor clBtnFace = RGB(240, 240, 240);
@@ -39,7 +49,15 @@ public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
+    // The client area: the parent of the form's controls.
     QWidget* Handle() const override;
+    // The top-level window: the client area itself, or the frame that holds
+    // the form's own title bar and the client area.
+    QWidget* TopLevel() const;
+    TTitleBar* TitleBar() const { return titleBar_; }
+    // Read when a form is created.
+    static TTitleBarPolicy TitleBarPolicy;
+    TFrameClock* FrameClock() const override { return frameClock_.get(); }
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
@@ -96,5 +114,8 @@ private:
     TBitmap surface_;
     TCanvas canvas_;
     TFormWidget* widget_ = nullptr;
+    TFormFrame* frame_ = nullptr;
+    TTitleBar* titleBar_ = nullptr;
+    std::unique_ptr<TFrameClock> frameClock_;
     friend class TFormWidget;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/frame_clock.h"
 #include "platform/forms/qt_bridge.h"
 
 // ---------------------------------------------------------------- TComponent
@@ -85,28 +86,58 @@ protected:
             painter.drawImage(r, image, r);
         }
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (control_ && control_->enabled_) {
-            const QPoint p = e->position().toPoint();
-            control_->MouseDown(ToMouseButton(e->button()), ToShiftState(e->modifiers(), e->buttons()),
-                                p.x(), p.y());
+    // Qt sends this widget all mouse input while any button that went down on it
+    // is held. The control holds the mouse only from a left press until the left
+    // button comes up; input of the other buttons reaches it only while the
+    // pointer is over it.
+    bool Reaches(const QPoint& p) const { return holdsMouse_ || rect().contains(p); }
+    bool Delivers(const QPoint& p) const { return control_ && control_->enabled_ && Reaches(p); }
+
+    void mousePressEvent(QMouseEvent* e) override { Press(e, 0); }
+    // The second press of a double click: a press marked as double, which starts
+    // no click, so a double click is one click.
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e, ssDouble); }
+    void Press(QMouseEvent* e, TShiftState doubleFlag) {
+        const QPoint p = e->position().toPoint();
+        if (!Delivers(p)) {
+            return;
         }
+        if (e->button() == Qt::LeftButton) {
+            holdsMouse_ = true;
+            clicked_ = doubleFlag == 0;
+        }
+        const auto shift =
+            static_cast<TShiftState>(ToShiftState(e->modifiers(), e->buttons()) | doubleFlag);
+        control_->MouseDown(ToMouseButton(e->button()), shift, p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (control_ && control_->enabled_) {
-            const QPoint p = e->position().toPoint();
+        if (!(e->buttons() & Qt::LeftButton)) {
+            // The left button came up where we did not hear of it.
+            holdsMouse_ = false;
+            clicked_ = false;
+        }
+        const QPoint p = e->position().toPoint();
+        if (Delivers(p)) {
             control_->MouseMove(ToShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (!control_ || !control_->enabled_) {
+        const QPoint p = e->position().toPoint();
+        const bool delivers = Delivers(p);
+        const bool left = e->button() == Qt::LeftButton;
+        const bool click = left && clicked_ && rect().contains(p);
+        if (left) {
+            // Before the handler: it may run a nested event loop that sees new presses.
+            holdsMouse_ = false;
+            clicked_ = false;
+        }
+        if (!delivers) {
             return;
         }
-        const QPoint p = e->position().toPoint();
         TGraphicControl* c = control_;
         c->MouseUp(ToMouseButton(e->button()), ToShiftState(e->modifiers(), e->buttons()), p.x(),
                    p.y());
-        if (control_ && e->button() == Qt::LeftButton && rect().contains(p)) {
+        if (control_ && click) {
             control_->Click();
         }
     }
@@ -123,6 +154,8 @@ protected:
 
 private:
     TGraphicControl* control_;
+    bool holdsMouse_ = false; // a left press on the control, its release not yet seen
+    bool clicked_ = false;    // that press can still end in a click
 };
 
 // ----------------------------------------------------------- TGraphicControl
@@ -133,6 +166,9 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
 }
 
 TGraphicControl::~TGraphicControl() {
+    if (TFrameClock* clock = Clock()) {
+        clock->Detach(this);
+    }
     if (widget_) {
         auto* w = static_cast<TGraphicControlWidget*>(widget_);
         w->Detach();
@@ -147,7 +183,14 @@ void TGraphicControl::SetParent(TWinControl* AParent) {
     if (AParent == parent_) {
         return;
     }
+    if (TFrameClock* clock = Clock()) {
+        clock->Detach(this);
+    }
     parent_ = AParent;
+    unshown_.clear();
+    if (TFrameClock* clock = Clock()) {
+        clock->Attach(this);
+    }
     if (!parent_) {
         if (widget_) {
             auto* w = static_cast<TGraphicControlWidget*>(widget_);
@@ -221,14 +264,46 @@ void TGraphicControl::CanvasChanged(const TRect& r) {
     if (painting_ || !widget_ || !widget_->isVisible()) {
         return;
     }
-    if (updateDepth_ > 0) {
-        pending_.push_back(r);
+    NoteUnshown(r);
+    ShowUnshown();
+}
+
+void TGraphicControl::NoteUnshown(const TRect& r) {
+    // Held-back areas pile up while a compositor takes its time; the list stays
+    // short by merging, and showing a little more than was drawn is always right.
+    constexpr std::size_t MaxUnshown = 64;
+    AddArea(unshown_, r, MaxUnshown);
+}
+
+TFrameClock* TGraphicControl::Clock() const { return parent_ ? parent_->FrameClock() : nullptr; }
+
+void TGraphicControl::ShowUnshown() {
+    if (unshown_.empty() || updateDepth_ > 0) {
         return;
     }
+    if (!widget_ || !widget_->isVisible()) {
+        // Shown again later, the whole area is painted from the buffer.
+        unshown_.clear();
+        return;
+    }
+    TFrameClock* clock = Clock();
+    if (clock && !clock->MayShow()) {
+        return; // goes out with the window's next frame
+    }
+    QRegion region;
+    for (const TRect& r : unshown_) {
+        region += QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+    unshown_.clear();
     showingCanvas_ = true;
-    widget_->repaint(r.Left, r.Top, r.Width(), r.Height());
+    widget_->repaint(region);
     showingCanvas_ = false;
+    if (clock) {
+        clock->Shown();
+    }
 }
+
+void TGraphicControl::ShowAgain(const TRect& r) { CanvasChanged(r); }
 
 void TGraphicControl::BeginUpdate() { ++updateDepth_; }
 
@@ -236,20 +311,7 @@ void TGraphicControl::EndUpdate() {
     if (updateDepth_ == 0 || --updateDepth_ > 0) {
         return;
     }
-    if (pending_.empty()) {
-        return;
-    }
-    QRegion region;
-    for (const TRect& r : pending_) {
-        region += QRect(r.Left, r.Top, r.Width(), r.Height());
-    }
-    pending_.clear();
-    if (!widget_ || !widget_->isVisible()) {
-        return;
-    }
-    showingCanvas_ = true;
-    widget_->repaint(region);
-    showingCanvas_ = false;
+    ShowUnshown();
 }
 
 void TGraphicControl::MouseDown(TMouseButton, TShiftState, int, int) {}

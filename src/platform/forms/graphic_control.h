@@ -5,9 +5,10 @@
 //
 // A TGraphicControl is hosted by a small child QWidget of its parent's window.
 // Its Canvas draws into the control's own pixel buffer and puts what was drawn
-// on screen at once (a synchronous repaint of that area), also outside a paint
-// event; when the window system asks for the area to be redrawn, the virtual
-// Paint() runs and its result is shown.
+// on screen (a synchronous repaint of that area), also outside a paint event:
+// at once, or, where the window's frame clock paces pictures, with the window's
+// next frame. When the window system asks for the area to be redrawn, the
+// virtual Paint() runs and its result is shown.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/pixels/pixels.h"
 
 class QWidget;
+class TFrameClock;
 
 class TObject {
 public:
@@ -35,6 +37,8 @@ inline constexpr TShiftState ssCtrl = 1 << 2;
 inline constexpr TShiftState ssLeft = 1 << 3;
 inline constexpr TShiftState ssRight = 1 << 4;
 inline constexpr TShiftState ssMiddle = 1 << 5;
+// The press is the second of a double click.
+inline constexpr TShiftState ssDouble = 1 << 6;
 
 using TComponentState = std::uint32_t;
 inline constexpr TComponentState csLoading = 1 << 0;
@@ -69,6 +73,8 @@ public:
     using TComponent::TComponent;
     // The widget that hosts this control's children.
     virtual QWidget* Handle() const = 0;
+    // Paces the pictures of the controls on this window; none: at once.
+    virtual TFrameClock* FrameClock() const { return nullptr; }
 };
 
 class TGraphicControl : public TComponent {
@@ -104,11 +110,20 @@ public:
 
     // The pixels the control shows now, in control coordinates.
     TColor ShownPixel(int x, int y) const;
+    const TBitmap& ShownPicture() const { return buffer_; }
 
     // Between these two, what the Canvas draws is collected and put on screen in
     // one synchronous repaint at EndUpdate, instead of one repaint per drawing.
     void BeginUpdate();
     void EndUpdate();
+
+    // Puts on screen what was drawn but held back (by BeginUpdate or by the
+    // window's frame clock), if the frame clock allows it now.
+    void ShowUnshown();
+    // Whether something drawn is still waiting to go on screen.
+    bool HasUnshown() const { return !unshown_.empty(); }
+    // Puts the area on screen again as the buffer holds it, unchanged.
+    void ShowAgain(const TRect& r);
 
 protected:
     // What the window system calls when the control's area must be redrawn.
@@ -126,6 +141,8 @@ protected:
 private:
     friend class TGraphicControlWidget;
     void CanvasChanged(const TRect& r);
+    void NoteUnshown(const TRect& r);
+    TFrameClock* Clock() const;
     void ResizeBuffer();
     void UpdateGeometry();
 
@@ -139,7 +156,7 @@ private:
     bool painting_ = false;       // inside Paint(): draw into the buffer only
     bool showingCanvas_ = false;  // our own synchronous repaint: show the buffer as it is
     int updateDepth_ = 0;
-    std::vector<TRect> pending_;  // drawn but not yet shown, while updating
+    std::vector<TRect> unshown_;  // drawn but not yet on screen
     TBitmap buffer_;
     TCanvas canvas_;
     QWidget* widget_ = nullptr; // owned by Qt's parent chain once parented

@@ -166,9 +166,22 @@ protected:
         QPainter painter(this);
         painter.drawImage(0, 0, shown_);
     }
+    // A click is a left press on the image and the release of that button over
+    // it. The second press of a double click starts none: the image has no
+    // double-click event, so a double click is one click.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            clicked_ = true;
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (image_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) &&
-            image_->OnClick) {
+        if (e->button() != Qt::LeftButton) {
+            return;
+        }
+        const bool click = clicked_ && rect().contains(e->position().toPoint());
+        clicked_ = false;
+        if (click && image_ && image_->OnClick) {
             image_->OnClick(image_);
         }
     }
@@ -176,6 +189,7 @@ protected:
 private:
     TImage* image_;
     QImage shown_;
+    bool clicked_ = false; // a left press on the image, not yet released
 };
 
 TImage::TImage(TComponent* AOwner) : TComponent(AOwner) {}

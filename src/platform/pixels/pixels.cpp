@@ -261,7 +261,11 @@ void TCanvas::FillRect(const TRect& r) {
     for (int y = c.Top + 1; y < c.Bottom; ++y) {
         std::memcpy(Row(s, y) + c.Left, first, bytes);
     }
-    Changed(c);
+    if (OnFill) {
+        OnFill(c, PixelToColor(word));
+    } else {
+        Changed(c);
+    }
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -547,4 +551,85 @@ TSurface TBitmap::Surface() {
         return {nullptr, 0, 0, 0};
     }
     return {pixels_.data(), width_, height_, width_};
+}
+
+// ---------------------------------------------------------------------------
+// Areas
+
+void AddArea(std::vector<TRect>& areas, const TRect& r, std::size_t limit) {
+    if (r.IsEmpty()) {
+        return;
+    }
+    if (areas.size() < std::max<std::size_t>(limit, 1)) {
+        areas.push_back(r);
+        return;
+    }
+    auto size = [](const TRect& a) {
+        return static_cast<long long>(a.Width()) * static_cast<long long>(a.Height());
+    };
+    auto merged = [](const TRect& a, const TRect& b) {
+        return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                     std::max(a.Bottom, b.Bottom)};
+    };
+    std::size_t best = 0;
+    long long bestGrowth = -1;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const long long growth = size(merged(areas[i], r)) - size(areas[i]);
+        if (bestGrowth < 0 || growth < bestGrowth) {
+            best = i;
+            bestGrowth = growth;
+        }
+    }
+    areas[best] = merged(areas[best], r);
+}
+
+void ForEachDifferingBand(const TBitmap& a, const TBitmap& b, const TRect& area, int maxRows,
+                          const std::function<void(const TRect&)>& band) {
+    const TRect c{std::max(area.Left, 0), std::max(area.Top, 0),
+                  std::min({area.Right, a.Width(), b.Width()}),
+                  std::min({area.Bottom, a.Height(), b.Height()})};
+    if (c.IsEmpty()) {
+        return;
+    }
+    maxRows = std::max(maxRows, 1);
+    TRect open{};
+    bool isOpen = false;
+    auto close = [&] {
+        if (isOpen) {
+            band(open);
+            isOpen = false;
+        }
+    };
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        const std::uint32_t* ra = a.ScanLine(y);
+        const std::uint32_t* rb = b.ScanLine(y);
+        int left = c.Left;
+        while (left < c.Right && ra[left] == rb[left]) {
+            ++left;
+        }
+        if (left == c.Right) {
+            close(); // an equal row ends the band
+            continue;
+        }
+        int right = c.Right;
+        while (ra[right - 1] == rb[right - 1]) {
+            --right;
+        }
+        // A row whose differences lie well beside the band's (a second ball on
+        // the same rows) starts a band of its own.
+        constexpr int Beside = 8;
+        if (isOpen && (open.Height() >= maxRows || right + Beside < open.Left ||
+                       left > open.Right + Beside)) {
+            close();
+        }
+        if (!isOpen) {
+            open = TRect{left, y, right, y + 1};
+            isOpen = true;
+        } else {
+            open.Left = std::min(open.Left, left);
+            open.Right = std::max(open.Right, right);
+            open.Bottom = y + 1;
+        }
+    }
+    close();
 }

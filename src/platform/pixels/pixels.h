@@ -51,6 +51,11 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// Adds `r` to a list of areas that is kept to at most `limit` entries (at least
+// one): past that, `r` is merged into the area whose bounding rectangle with it
+// grows least. The list always covers everything added to it.
+void AddArea(std::vector<TRect>& areas, const TRect& r, std::size_t limit);
+
 enum class TPixelFormat : std::uint8_t { pfDevice, pf24bit, pf32bit };
 enum class TBrushStyle : std::uint8_t { bsSolid, bsClear };
 enum class TPenStyle : std::uint8_t { psSolid, psClear };
@@ -90,6 +95,9 @@ public:
     // already clipped to the surface (never called for an empty area). The
     // window layer uses it to put what was drawn on screen at once.
     std::function<void(const TRect&)> OnChange;
+    // When assigned, a FillRect is reported here, with the colour it left,
+    // instead of through OnChange.
+    std::function<void(const TRect&, TColor)> OnFill;
 
     // Fills the rectangle with the brush colour (left/top in, right/bottom out).
     // A rectangle with Right <= Left or Bottom <= Top fills nothing; bsClear
@@ -177,3 +185,13 @@ private:
     std::vector<std::uint32_t> pixels_;
     TCanvas canvas_;
 };
+
+// Calls `band` for rectangles that together cover every pixel of `area` where
+// the two bitmaps differ, and little else: runs of up to `maxRows` consecutive
+// differing rows, each cut to the columns from its leftmost to its rightmost
+// differing pixel; a row whose differences lie more than 8 columns beside the
+// band's starts a new band. The area is first cut to both bitmaps. Nothing is
+// called where they are equal.
+void ForEachDifferingBand(const TBitmap& a, const TBitmap& b, const TRect& area, int maxRows,
+                          const std::function<void(const TRect&)>& band);
+

@@ -1,0 +1,101 @@
+#include "platform/forms/frame_clock.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "platform/forms/graphic_control.h"
+
+TFrameClock::TFrameClock(QWidget* window) : window_(window), pacing_(DefaultPacing()) {}
+
+TFrameClock::~TFrameClock() {
+    if (watched_) {
+        watched_->removeEventFilter(this);
+    }
+}
+
+TPacing TFrameClock::DefaultPacing() {
+    // "wayland", "wayland-egl" and their kin share the compositor's frame clock.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+               ? TPacing::WindowFrames
+               : TPacing::Immediate;
+}
+
+void TFrameClock::SetPacing(TPacing pacing) {
+    pacing_ = pacing;
+    if (pacing_ == TPacing::Immediate && awaitingFrame_) {
+        FrameCame();
+    }
+}
+
+void TFrameClock::Shown() {
+    if (pacing_ == TPacing::Immediate) {
+        return;
+    }
+    if (flushing_) {
+        shownWhileFlushing_ = true; // one wait for all the controls of this frame
+        return;
+    }
+    Watch();
+    if (!watched_) {
+        return; // no window yet: nothing went out to wait for
+    }
+    awaitingFrame_ = true;
+    watched_->requestUpdate();
+}
+
+void TFrameClock::Attach(TGraphicControl* control) {
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) {
+        controls_.push_back(control);
+    }
+}
+
+void TFrameClock::Detach(TGraphicControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+void TFrameClock::Watch() {
+    QWindow* window = window_ ? window_->window()->windowHandle() : nullptr;
+    if (window == watched_) {
+        return;
+    }
+    if (watched_) {
+        watched_->removeEventFilter(this);
+    }
+    watched_ = window;
+    if (watched_) {
+        watched_->installEventFilter(this);
+    }
+}
+
+bool TFrameClock::eventFilter(QObject* watched, QEvent* event) {
+    // The update request comes with the compositor's next frame. An expose
+    // also ends the wait: a window that was hidden, minimised or whose frames
+    // stopped gets no frame for the picture it was last given, and is
+    // repainted in full from the controls' buffers when it shows again.
+    if (watched == watched_ && awaitingFrame_ &&
+        (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+        FrameCame();
+    }
+    return false; // the toolkit handles both as usual
+}
+
+void TFrameClock::FrameCame() {
+    awaitingFrame_ = false;
+    flushing_ = true;
+    shownWhileFlushing_ = false;
+    // A copy: a handler run by a repaint could create or destroy a control.
+    const std::vector<TGraphicControl*> controls = controls_;
+    for (TGraphicControl* c : controls) {
+        if (std::find(controls_.begin(), controls_.end(), c) != controls_.end()) {
+            c->ShowUnshown();
+        }
+    }
+    flushing_ = false;
+    if (shownWhileFlushing_) {
+        Shown();
+    }
+}
