@@ -54,7 +54,7 @@ struct TTableChanges {
 TTableChanges TableChanges;
 
 // Longer lists are merged into fewer, larger areas.
-constexpr std::size_t MaxChangedAreas = 32;
+constexpr std::size_t MaxChangedAreas = 64;
 
 bool CoversTable(const TRect& area) {
     return area.Left <= 0 && area.Top <= 0 && area.Right >= TableBitmap->Width() &&

@@ -25,22 +25,8 @@ void RunShot(TShotView& view) {
             view.DispatchEvents();
             const std::int64_t pause = FramePause(view.DialPosition());
 
-            // Busy wait: the pause is timed to the microsecond. A long one lets
-            // the caches and the window system go cold, so the view may warm them
-            // up while there is plenty of time left.
-            const std::int64_t every = KeepWarmEvery * TicksPerMicrosecond;
-            const std::int64_t margin = KeepWarmMargin * TicksPerMicrosecond;
-            std::int64_t nextWarm = 0;
-            bool started = false;
-            std::int64_t counter = 0;
-            while ((counter = ReadCycleCounter()) < target) {
-                if (!started) {
-                    started = true;
-                    nextWarm = counter + every;
-                } else if (counter >= nextWarm && target - counter > margin) {
-                    view.KeepWarm();
-                    nextWarm = counter + every;
-                }
+            while (ReadCycleCounter() < target) {
+                // Busy wait: the pause is timed to the microsecond.
             }
 
             // Counted from the end of this wait, not from the old target, so

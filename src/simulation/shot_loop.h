@@ -23,16 +23,7 @@ public:
     virtual void PaintBalls() = 0;
     // Copy the table picture onto the window.
     virtual void ShowTable() = 0;
-    // Called now and then during a long wait, always well before it ends:
-    // keeps warm what the next frame will touch. Changes nothing it computes
-    // or shows.
-    virtual void KeepWarm() {}
 };
-
-// During a wait, KeepWarm comes at most this often, and never this close to the
-// wait's end (microseconds).
-inline constexpr std::int64_t KeepWarmEvery = 1000;
-inline constexpr std::int64_t KeepWarmMargin = 600;
 
 inline constexpr int StepsPerFrame = 8;
 

@@ -98,6 +98,12 @@ bool Contains(const TRect& outer, const TRect& inner) {
                                outer.Right >= inner.Right && outer.Bottom >= inner.Bottom);
 }
 
+bool Covers(const std::vector<TRect>& areas, int x, int y) {
+    return std::any_of(areas.begin(), areas.end(), [x, y](const TRect& r) {
+        return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -633,6 +639,26 @@ TEST(PixelWideLine, AnySlopeIsTheCapsuleRoundTheSegment) {
     }
 }
 
+TEST(PixelWideLine, ASlantedLineReportsItsRowsBandByBand) {
+    Sheet s(100, 200);
+    const Pixels got = Line(s, 5, 5, 90, 190, 7);
+    ASSERT_GT(s.changes.size(), 1u);
+    long long reported = 0;
+    int nextTop = 0;
+    for (const TRect& r : s.changes) {
+        EXPECT_LE(r.Height(), TCanvas::WideLineBandRows);
+        EXPECT_GE(r.Top, nextTop) << "bands overlap or come out of order";
+        nextTop = r.Bottom;
+        reported += static_cast<long long>(r.Width()) * r.Height();
+    }
+    for (const auto& [x, y] : got) {
+        EXPECT_TRUE(Covers(s.changes, x, y)) << "(" << x << "," << y << ") drawn, not reported";
+    }
+    const TRect box = Bounds(got);
+    // About the line's own pixels, not its bounding box.
+    EXPECT_LT(reported, static_cast<long long>(box.Width()) * box.Height() / 3);
+}
+
 TEST(PixelWideLine, FarOutCoordinatesAreClippedWithoutOverflow) {
     Sheet s(40, 30);
     const Pixels got = Line(s, -1000000000, 10, 1000000000, 10, 7);
@@ -848,15 +874,6 @@ TEST(PixelDraw, DrawPartCopiesThePartCutToTheBitmapAndKeepsItsCornerWhereGiven) 
 // ---------------------------------------------------------------------------
 // Change bookkeeping: the areas a window layer must show again.
 
-namespace {
-
-bool Covers(const std::vector<TRect>& areas, int x, int y) {
-    return std::any_of(areas.begin(), areas.end(), [x, y](const TRect& r) {
-        return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-    });
-}
-
-} // namespace
 
 TEST(PixelAreas, TheListStaysWithinItsLimitAndCoversEverythingAdded) {
     std::vector<TRect> areas;

@@ -303,8 +303,6 @@ void TGraphicControl::ShowUnshown() {
     }
 }
 
-void TGraphicControl::ShowAgain(const TRect& r) { CanvasChanged(r); }
-
 void TGraphicControl::BeginUpdate() { ++updateDepth_; }
 
 void TGraphicControl::EndUpdate() {

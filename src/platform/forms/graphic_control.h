@@ -122,8 +122,6 @@ public:
     void ShowUnshown();
     // Whether something drawn is still waiting to go on screen.
     bool HasUnshown() const { return !unshown_.empty(); }
-    // Puts the area on screen again as the buffer holds it, unchanged.
-    void ShowAgain(const TRect& r);
 
 protected:
     // What the window system calls when the control's area must be redrawn.

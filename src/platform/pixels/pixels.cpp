@@ -450,6 +450,12 @@ void TCanvas::LineTo(int x, int y) {
             continue;
         }
         std::fill_n(Row(s, static_cast<int>(yy)) + lo, hi - lo + 1, word);
+        // A slanted line's bounding box is mostly untouched: reported band by
+        // band, what was changed stays close to the line.
+        if (!changed.IsEmpty() && yy - changed.Top >= WideLineBandRows) {
+            Changed(changed);
+            changed = TRect{};
+        }
         TakeIn(changed, static_cast<int>(lo), static_cast<int>(hi + 1), static_cast<int>(yy));
     }
     Changed(changed);

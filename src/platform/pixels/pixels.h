@@ -92,9 +92,11 @@ public:
     explicit TCanvas(SurfaceProvider provider);
 
     // Called after every drawing operation with the area it may have changed,
-    // already clipped to the surface (never called for an empty area). The
-    // window layer uses it to put what was drawn on screen at once.
+    // already clipped to the surface (never called for an empty area); a wide
+    // line reports its rows in bands of at most WideLineBandRows. The window
+    // layer uses it to put what was drawn on screen at once.
     std::function<void(const TRect&)> OnChange;
+    static constexpr int WideLineBandRows = 32;
     // When assigned, a FillRect is reported here, with the colour it left,
     // instead of through OnChange.
     std::function<void(const TRect&, TColor)> OnFill;
