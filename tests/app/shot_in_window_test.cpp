@@ -131,28 +131,8 @@ TEST_F(ShotInWindow, MinimisingDoesNotStopTheShot) {
     Window()->showNormal();
 }
 
-// Closing ends the application, which cannot be undone: these tests run on an
-// application object of their own.
-class WindowClose : public WindowTest {
-  protected:
-    void SetUp() override {
-        saved_ = Application;
-        Application = nullptr;
-        own_ = std::make_unique<TApplication>();
-        own_->Initialize();
-        ASSERT_EQ(Application, own_.get());
-        WindowTest::SetUp();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        own_.reset();
-        Application = saved_;
-    }
-
-  private:
-    TApplication* saved_ = nullptr;
-    std::unique_ptr<TApplication> own_;
-};
+// Closing ends the application, which cannot be undone.
+class WindowClose : public OwnApplicationWindowTest {};
 
 TEST_F(WindowClose, CloseWhileIdleEndsTheEventLoop) {
     ASSERT_FALSE(Application->Terminated());

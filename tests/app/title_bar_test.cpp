@@ -7,19 +7,11 @@
 
 namespace {
 
-class OwnTitleBar : public WindowTest {
+// The close button ends the application: an application object of its own.
+class OwnTitleBar : public OwnApplicationWindowTest {
   protected:
-    void SetUp() override {
-        saved_ = Application;
-        Application = nullptr;
-        own_ = std::make_unique<TApplication>();
-        own_->Initialize();
-        WindowTest::SetUp();
-    }
     void TearDown() override {
-        WindowTest::TearDown();
-        own_.reset();
-        Application = saved_;
+        OwnApplicationWindowTest::TearDown();
         TForm::TitleBarPolicy = TTitleBarPolicy::Automatic;
     }
     void BeforeCreate() override { TForm::TitleBarPolicy = TTitleBarPolicy::Own; }
@@ -27,10 +19,6 @@ class OwnTitleBar : public WindowTest {
     static TTitleBar* Bar() { return Form1->TitleBar(); }
     static QPoint Middle(TTitleBar::TButton b) { return Bar()->ButtonRect(b).center(); }
     static QSize FixedClientAndBar() { return QSize(992, 568 + TTitleBar::BarHeight); }
-
-  private:
-    TApplication* saved_ = nullptr;
-    std::unique_ptr<TApplication> own_;
 };
 
 TEST_F(OwnTitleBar, SitsAboveTheUnchangedClientAreaAndNamesTheWindow) {

@@ -258,3 +258,26 @@ inline void ExpectOneFrameFrom(const TBall& before, const TBall& after) {
     EXPECT_NEAR(after.X, before.X + 2.0L * std::cos(d), 1e-3);
     EXPECT_NEAR(after.Y, before.Y + 2.0L * std::sin(d), 1e-3);
 }
+
+// For tests that end the application, which cannot be undone: the window runs
+// on an application object of its own.
+class OwnApplicationWindowTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        saved_ = Application;
+        Application = nullptr;
+        own_ = std::make_unique<TApplication>();
+        own_->Initialize();
+        ASSERT_EQ(Application, own_.get());
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        own_.reset();
+        Application = saved_;
+    }
+
+  private:
+    TApplication* saved_ = nullptr;
+    std::unique_ptr<TApplication> own_;
+};
