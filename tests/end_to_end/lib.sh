@@ -333,12 +333,8 @@ input() {
 # program has no visible window. The grabber asks sway (not from a subshell: the grabber's pipes
 # are the test shell's own).
 sway_window() {
-    local reply=""
-    grabber_ready
-    echo "window $APP_PID" >&"${GRABBER[1]}"
-    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
-    [[ "$reply" == ok* ]] || fail "cannot read sway's tree: '$reply' $(cat grabber.log)"
-    SWAY_WINDOW="${reply#ok }"
+    grabber_ask "reading sway's tree" window "$APP_PID"
+    SWAY_WINDOW="$GRABBER_REPLY"
     [[ "$SWAY_WINDOW" != none ]] || SWAY_WINDOW=""
 }
 
@@ -475,6 +471,20 @@ start_grabber() {
     GRABBER_READY=0
 }
 
+# grabber_ask WHAT REQUEST...: one request to the grabber; its answer, which must begin with "ok",
+# goes into GRABBER_REPLY without the "ok ". WHAT names the request in the failure message. Not
+# from a subshell: the grabber's pipes are the test shell's own.
+grabber_ask() {
+    local what="$1" reply=""
+    shift
+    grabber_ready
+    echo "$*" >&"${GRABBER[1]}"
+    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+    [[ "$reply" == ok* ]] || fail "$what failed: '$reply' $(cat grabber.log)"
+    GRABBER_REPLY="${reply#ok}"
+    GRABBER_REPLY="${GRABBER_REPLY# }"
+}
+
 # Waits for the grabber's first word, once.
 grabber_ready() {
     local reply=""
@@ -489,13 +499,8 @@ grabber_ready() {
 # the screen into NAME_full.ppm. GRAB_TIME is the moment of the capture in microseconds since the
 # epoch (on Wayland that of the compositor's frame it comes from: see screen.py).
 grab() {
-    local reply=""
-    grabber_ready
-    echo "grab $CX $CY $SW $SH $PWD/$1.ppm${2:+ $PWD/$1_full.ppm}" >&"${GRABBER[1]}"
-    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
-    [[ "$reply" == ok* ]] || fail "screen grab '$1' failed: '$reply' $(cat grabber.log)"
-    GRAB_TIME="${reply#ok }"
-    GRAB_TIME="${GRAB_TIME//./}"
+    grabber_ask "screen grab '$1'" grab "$CX" "$CY" "$SW" "$SH" "$PWD/$1.ppm" ${2:+"$PWD/$1_full.ppm"}
+    GRAB_TIME="${GRABBER_REPLY//./}"
 }
 
 # pixels NAME X Y [X Y ...]: one line "r,g,b" for each client pixel (X, Y) of NAME.ppm, read

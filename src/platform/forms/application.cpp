@@ -8,6 +8,8 @@
 #include <QOpenGLContext>
 #include <QWidget>
 
+#include "platform/forms/qt_bridge.h"
+
 #include <vector>
 
 TApplication* Application = nullptr;
@@ -55,7 +57,7 @@ constexpr ToolkitVariable ToolkitOnlyVariables[] = {
 // are in place. On Wayland it then finds no EGL and says so once as a warning,
 // which is what we asked for and is kept off the user's terminal.
 void ForgoOpenGL() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (!OnWayland()) {
         return; // X11 sets up OpenGL only for a window that draws with it
     }
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.warning=false"));

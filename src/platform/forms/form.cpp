@@ -74,10 +74,6 @@ std::uint16_t VirtualKeyCode(int qtKey) {
 
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-} // namespace
-
-namespace {
-
 // Close and minimise only: a window of fixed size has nothing to maximise.
 constexpr Qt::WindowFlags FormWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -191,6 +187,9 @@ QWidget* TForm::TopLevel() const {
 void TForm::SetCaption(const std::string& caption) {
     caption_ = caption;
     TopLevel()->setWindowTitle(QString::fromStdString(caption));
+    if (titleBar_) {
+        titleBar_->update(); // it shows the window's title
+    }
 }
 
 void TForm::SetClientSize(int width, int height) {

@@ -16,9 +16,8 @@ class TTitleBar;
 
 // Who draws the title bar of a form's window.
 enum class TTitleBarPolicy : std::uint8_t {
-    Automatic,    // the window system, unless it leaves that to the program
-    Own,          // the form itself, above its client area
-    WindowSystem, // the window system (or nobody)
+    Automatic, // the window system, unless it leaves that to the program
+    Own,       // the form itself, above its client area
 };
 
 // The system's button-face colour, the background of forms.

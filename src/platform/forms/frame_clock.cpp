@@ -1,13 +1,13 @@
 #include "platform/forms/frame_clock.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 
 #include "platform/forms/graphic_control.h"
+#include "platform/forms/qt_bridge.h"
 
 TFrameClock::TFrameClock(QWidget* window) : window_(window), pacing_(DefaultPacing()) {}
 
@@ -18,10 +18,7 @@ TFrameClock::~TFrameClock() {
 }
 
 TPacing TFrameClock::DefaultPacing() {
-    // "wayland", "wayland-egl" and their kin share the compositor's frame clock.
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-               ? TPacing::WindowFrames
-               : TPacing::Immediate;
+    return OnWayland() ? TPacing::WindowFrames : TPacing::Immediate;
 }
 
 void TFrameClock::SetPacing(TPacing pacing) {

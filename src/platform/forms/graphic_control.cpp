@@ -264,15 +264,11 @@ void TGraphicControl::CanvasChanged(const TRect& r) {
     if (painting_ || !widget_ || !widget_->isVisible()) {
         return;
     }
-    NoteUnshown(r);
-    ShowUnshown();
-}
-
-void TGraphicControl::NoteUnshown(const TRect& r) {
     // Held-back areas pile up while a compositor takes its time; the list stays
     // short by merging, and showing a little more than was drawn is always right.
     constexpr std::size_t MaxUnshown = 64;
     AddArea(unshown_, r, MaxUnshown);
+    ShowUnshown();
 }
 
 TFrameClock* TGraphicControl::Clock() const { return parent_ ? parent_->FrameClock() : nullptr; }

@@ -139,7 +139,6 @@ protected:
 private:
     friend class TGraphicControlWidget;
     void CanvasChanged(const TRect& r);
-    void NoteUnshown(const TRect& r);
     TFrameClock* Clock() const;
     void ResizeBuffer();
     void UpdateGeometry();

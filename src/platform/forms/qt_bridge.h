@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between our pixel layer and toolkit types and Qt's.
 
+#include <QGuiApplication>
 #include <QImage>
 #include <Qt>
 
@@ -37,4 +38,10 @@ inline TShiftState ToShiftState(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt
     if (b & Qt::RightButton) s |= ssRight;
     if (b & Qt::MiddleButton) s |= ssMiddle;
     return s;
+}
+
+// Whether the toolkit talks to a Wayland compositor ("wayland", "wayland-egl"
+// and their kin).
+inline bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

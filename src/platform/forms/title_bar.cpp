@@ -1,13 +1,14 @@
 #include "platform/forms/title_bar.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
 
 #include <cstring>
+
+#include "platform/forms/qt_bridge.h"
 
 #ifdef BILLIARDS_HAVE_WAYLAND_CLIENT
 #include <wayland-client.h>
@@ -129,15 +130,8 @@ void TTitleBar::leaveEvent(QEvent*) {
     update();
 }
 
-bool TTitleBar::event(QEvent* e) {
-    if (e->type() == QEvent::WindowTitleChange) {
-        update();
-    }
-    return QWidget::event(e);
-}
-
 bool NeedsOwnTitleBar() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (!OnWayland()) {
         return false;
     }
 #ifdef BILLIARDS_HAVE_WAYLAND_CLIENT

@@ -29,7 +29,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     TButton pressed_ = TButton::None;
