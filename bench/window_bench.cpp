@@ -56,6 +56,7 @@
 #include "app/Unit1.h"
 #include "drawing/table_picture.h"
 #include "platform/forms/application.h"
+#include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
 #include "simulation/table.h"
@@ -223,7 +224,7 @@ Clock::time_point firstTickCountRead;
 Clock::time_point lastTickCountRead;
 
 std::uint32_t TimedTickCount() {
-    const std::uint32_t ticks = RealTickCount();
+    const std::uint32_t ticks = SystemTickCount();
     const Clock::time_point now = Clock::now();
     if (!tickCountRead) {
         tickCountRead = true;
@@ -1030,10 +1031,10 @@ int main(int argc, char** argv) {
     TApplication application;
     Application->Initialize();
     results.startup.initialised = Clock::now();
-    SetClockSources(TimedTickCount, RealCycleCounter);
+    SetClockSources(TimedTickCount, SystemCycleCounter);
     Application->CreateForm(Form1);
     results.startup.formCreated = Clock::now();
-    RestoreRealClocks();
+    SetClockSources(SystemTickCount, SystemCycleCounter);
     results.calibrationMs = tickCountRead ? Millis(firstTickCountRead, lastTickCountRead) : 0.0;
     results.calibrationStart = firstTickCountRead;
     results.calibrationEnd = lastTickCountRead;

@@ -2,8 +2,11 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/application.h"
+#include "platform/system/clocks.h"
+#include "simulation/cycle_counter.h"
 
 int main() {
+    SetClockSources(SystemTickCount, SystemCycleCounter);
     TApplication application;
     Application->Initialize();
     Application->CreateForm(Form1);

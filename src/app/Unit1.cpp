@@ -27,7 +27,7 @@ namespace {
 
 // How the shot loop reaches this window.
 class TWindowShotView final : public TShotView {
-public:
+  public:
     void DispatchEvents() override { Application->ProcessMessages(); }
     std::uint8_t DialPosition() override { return SpeedDial->position(); }
     void PaintBalls() override { ::PaintBalls(); }
@@ -244,7 +244,9 @@ void TForm1::FormDestroy(TObject*) {
     Sprites[3] = nullptr;
 }
 
-void TForm1::PaintBox1Paint(TObject*) { ShowTable(); }
+void TForm1::PaintBox1Paint(TObject*) {
+    ShowTable();
+}
 
 void TForm1::PaintBox1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
     // Stops a running shot after its current frame; this may run nested in it.
@@ -320,7 +322,9 @@ void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState) {
     ShowTable();
 }
 
-void TForm1::Image1Click(TObject*) { ShellExecuteA("open", WebPageAddress); }
+void TForm1::Image1Click(TObject*) {
+    ShellExecuteA("open", WebPageAddress);
+}
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
     // Releases nothing: a shot loop may still be finishing its frame with the pictures.
@@ -346,11 +350,10 @@ void ShowTable() {
         for (const TRect& area : TableChanges.Areas) {
             // Compared with what the paint box holds now, which already has
             // the bands copied for the areas before this one.
-            ForEachDifferingBand(*TableBitmap, box->ShownPicture(), area, BandRows,
-                                 [box](const TRect& band) {
-                                     box->Canvas()->DrawPart(band.Left, band.Top, *TableBitmap,
-                                                             band);
-                                 });
+            ForEachDifferingBand(
+                *TableBitmap, box->ShownPicture(), area, BandRows, [box](const TRect& band) {
+                    box->Canvas()->DrawPart(band.Left, band.Top, *TableBitmap, band);
+                });
         }
         box->EndUpdate();
     }

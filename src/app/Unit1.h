@@ -9,7 +9,7 @@
 #include "platform/forms/std_controls.h"
 
 class TForm1 : public TForm {
-public:
+  public:
     explicit TForm1(TComponent* AOwner);
 
     // The controls of the layout.

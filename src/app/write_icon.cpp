@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "app/pictures.h"
+#include "platform/forms/qt_bridge.h"
 #include "platform/pixels/pixels.h"
 
 namespace {
@@ -63,10 +64,6 @@ IconLayout LayoutFor(int size) {
             {right, size - farMargin - diameter, RGB(0, 0, 255)},
         }},
     };
-}
-
-QColor ToQColor(TColor c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 // Whole pixels, with the same ellipse rule as the window icon: at small sizes an

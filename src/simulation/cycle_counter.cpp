@@ -1,49 +1,28 @@
 #include "simulation/cycle_counter.h"
 
 #include <cmath>
-#include <ctime>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 std::int64_t TicksPerMicrosecond = 0;
 
-std::uint32_t RealTickCount() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms); // cut to 32 bits: it wraps like the original
-}
-
-std::int64_t RealCycleCounter() {
-#if defined(__x86_64__) || defined(__i386__)
-    return static_cast<std::int64_t>(__rdtsc());
-#else
-    // Without a time-stamp counter a steady nanosecond clock serves: any fixed
-    // high rate works once calibrated.
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-#endif
-}
-
 namespace {
-TickCountSource tickCountSource = RealTickCount;
-CycleCounterSource cycleCounterSource = RealCycleCounter;
+TickCountSource tickCountSource = nullptr;
+CycleCounterSource cycleCounterSource = nullptr;
+std::uint32_t uninstalledTicks = 0;
+std::int64_t uninstalledCycles = 0;
 } // namespace
 
 void SetClockSources(TickCountSource tickCount, CycleCounterSource cycleCounter) {
-    tickCountSource = tickCount ? tickCount : RealTickCount;
-    cycleCounterSource = cycleCounter ? cycleCounter : RealCycleCounter;
+    tickCountSource = tickCount;
+    cycleCounterSource = cycleCounter;
 }
 
-void RestoreRealClocks() { SetClockSources(RealTickCount, RealCycleCounter); }
+std::uint32_t GetTickCount() {
+    return tickCountSource ? tickCountSource() : ++uninstalledTicks;
+}
 
-std::uint32_t GetTickCount() { return tickCountSource(); }
-
-std::int64_t ReadCycleCounter() { return cycleCounterSource(); }
+std::int64_t ReadCycleCounter() {
+    return cycleCounterSource ? cycleCounterSource() : ++uninstalledCycles;
+}
 
 void CalibrateCycleCounter() {
     // Start at the first change of the tick count we see, so a coarse count
@@ -64,7 +43,7 @@ void CalibrateCycleCounter() {
 
     // Divide by the milliseconds actually measured, not by the nominal 500.
     const std::uint64_t elapsedMs = static_cast<std::uint32_t>(t2 - t1);
-    const long double ticks = static_cast<long double>(static_cast<std::int64_t>(
-        static_cast<std::uint64_t>(c1) - static_cast<std::uint64_t>(c0)));
+    const long double ticks = static_cast<long double>(
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(c1) - static_cast<std::uint64_t>(c0)));
     TicksPerMicrosecond = std::llrint(ticks / static_cast<long double>(elapsedMs) * 0.001L);
 }

@@ -18,13 +18,11 @@ void CalibrateCycleCounter();
 // The system's millisecond count: unsigned 32-bit, wrapping, possibly coarse.
 std::uint32_t GetTickCount();
 
-// The seam through which both clocks are read. Tests put fakes here; the real
-// sources are installed by default and by RestoreRealClocks().
+// The seam through which both clocks are read: the simulation calls no clock of
+// the operating system itself. The program installs the system's clocks
+// (platform/system) at start-up, the tests their fakes. Until both are
+// installed, each counts its own reads: the calibration and the pacing still end,
+// and nothing reads a clock that is not there.
 using TickCountSource = std::uint32_t (*)();
 using CycleCounterSource = std::int64_t (*)();
 void SetClockSources(TickCountSource tickCount, CycleCounterSource cycleCounter);
-void RestoreRealClocks();
-
-// The real sources, exposed for the benchmarks.
-std::uint32_t RealTickCount();
-std::int64_t RealCycleCounter();

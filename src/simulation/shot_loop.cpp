@@ -32,9 +32,9 @@ void RunShot(TShotView& view) {
             // Counted from the end of this wait, not from the old target, so
             // time lost to a slow frame builds no backlog. Wraps like the counter.
             const std::int64_t now = ReadCycleCounter();
-            target = static_cast<std::int64_t>(
-                static_cast<std::uint64_t>(now) +
-                static_cast<std::uint64_t>(pause) * static_cast<std::uint64_t>(TicksPerMicrosecond));
+            target = static_cast<std::int64_t>(static_cast<std::uint64_t>(now) +
+                                               static_cast<std::uint64_t>(pause) *
+                                                   static_cast<std::uint64_t>(TicksPerMicrosecond));
 
             view.PaintBalls();
             view.ShowTable();

@@ -13,7 +13,7 @@
 extern bool Running;
 
 class TShotView {
-public:
+  public:
     virtual ~TShotView() = default;
     // Handle every pending window event; handlers run nested inside this call.
     virtual void DispatchEvents() = 0;

@@ -7,7 +7,9 @@ TBall Balls[BallCount] = {};
 namespace {
 
 // Rounds an extended-precision value to the float that stores it.
-inline float Stored(long double v) { return static_cast<float>(v); }
+inline float Stored(long double v) {
+    return static_cast<float>(v);
+}
 
 } // namespace
 

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/application.h"
+#include "platform/system/clocks.h"
+#include "simulation/cycle_counter.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    SetClockSources(SystemTickCount, SystemCycleCounter);
     TApplication application;
     Application->Initialize();
     ::testing::InitGoogleTest(&argc, argv);

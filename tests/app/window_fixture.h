@@ -31,6 +31,7 @@
 #include "app/Unit1.h"
 #include "drawing/table_picture.h"
 #include "platform/forms/application.h"
+#include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
 #include "simulation/table.h"
@@ -108,7 +109,7 @@ class WindowTest : public ::testing::Test {
         EXPECT_EQ(destroyCount, 1) << "FormDestroy must run exactly once";
         EXPECT_EQ(TableBitmap, nullptr);
         Form1 = nullptr;
-        RestoreRealClocks();
+        SetClockSources(SystemTickCount, SystemCycleCounter);
     }
 
     // Runs before the window is created (to dirty the state it must reset).

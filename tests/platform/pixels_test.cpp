@@ -838,22 +838,22 @@ TEST(PixelDraw, DrawPartCopiesThePartCutToTheBitmapAndKeepsItsCornerWhereGiven) 
         TRect part;
     };
     const Case cases[] = {
-        {{3, 2}, {1, 1, 4, 3}},              // an inner part
-        {{0, 0}, {0, 0, 6, 4}},              // the whole bitmap, as Draw
-        {{5, 5}, {-2, -1, 3, 2}},            // a part reaching out of the bitmap
-        {{2, 2}, {4, 2, 100, 100}},          // cut on the right and bottom
-        {{-3, 1}, {0, 0, 6, 4}},             // clipped by the surface
-        {{0, 0}, {3, 3, 3, 5}},              // empty
-        {{0, 0}, {5, 1, 2, 3}},              // reversed
-        {{0, 0}, {INT_MIN, 0, 4, 4}},        // extreme corners
+        {{3, 2}, {1, 1, 4, 3}},       // an inner part
+        {{0, 0}, {0, 0, 6, 4}},       // the whole bitmap, as Draw
+        {{5, 5}, {-2, -1, 3, 2}},     // a part reaching out of the bitmap
+        {{2, 2}, {4, 2, 100, 100}},   // cut on the right and bottom
+        {{-3, 1}, {0, 0, 6, 4}},      // clipped by the surface
+        {{0, 0}, {3, 3, 3, 5}},       // empty
+        {{0, 0}, {5, 1, 2, 3}},       // reversed
+        {{0, 0}, {INT_MIN, 0, 4, 4}}, // extreme corners
         {{0, 0}, {0, INT_MIN, 4, INT_MAX}},
         {{INT_MAX, INT_MAX}, {0, 0, 6, 4}},
         {{INT_MIN, INT_MIN}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "part " << k.part.Left << ',' << k.part.Top << '-'
-                                        << k.part.Right << ',' << k.part.Bottom << " at " << k.at.x
-                                        << ',' << k.at.y);
+        SCOPED_TRACE(testing::Message()
+                     << "part " << k.part.Left << ',' << k.part.Top << '-' << k.part.Right << ','
+                     << k.part.Bottom << " at " << k.at.x << ',' << k.at.y);
         Sheet s(12, 9);
         s.canvas().DrawPart(k.at.x, k.at.y, src, k.part);
         for (int y = 0; y < 9; ++y) {
@@ -874,7 +874,6 @@ TEST(PixelDraw, DrawPartCopiesThePartCutToTheBitmapAndKeepsItsCornerWhereGiven) 
 // ---------------------------------------------------------------------------
 // Change bookkeeping: the areas a window layer must show again.
 
-
 TEST(PixelAreas, TheListStaysWithinItsLimitAndCoversEverythingAdded) {
     std::vector<TRect> areas;
     std::vector<TRect> added;
@@ -886,7 +885,8 @@ TEST(PixelAreas, TheListStaysWithinItsLimitAndCoversEverythingAdded) {
         ASSERT_LE(areas.size(), 8u) << "after " << i + 1 << " areas";
     }
     for (const TRect& r : added) {
-        for (const auto& [x, y] : {std::pair{r.Left, r.Top}, std::pair{r.Right - 1, r.Bottom - 1}}) {
+        for (const auto& [x, y] :
+             {std::pair{r.Left, r.Top}, std::pair{r.Right - 1, r.Bottom - 1}}) {
             ASSERT_TRUE(Covers(areas, x, y)) << "lost the pixel (" << x << "," << y << ")";
         }
     }
@@ -910,7 +910,9 @@ struct BandCase {
     std::vector<TRect> bands;
 };
 
-void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DifferingBandsTest : public ::testing::TestWithParam<BandCase> {};
 
@@ -935,14 +937,23 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"SlantedLine", {{3, 2}, {4, 3}, {5, 4}}, {0, 0, 40, 30}, 8, {{3, 2, 6, 5}}},
         // An equal row between two differing ones ends the band.
         BandCase{"GapRow", {{3, 2}, {3, 4}}, {0, 0, 40, 30}, 8, {{3, 2, 4, 3}, {3, 4, 4, 5}}},
-        BandCase{"TallerThanABand", {{1, 0}, {1, 1}, {1, 2}}, {0, 0, 40, 30}, 2,
+        BandCase{"TallerThanABand",
+                 {{1, 0}, {1, 1}, {1, 2}},
+                 {0, 0, 40, 30},
+                 2,
                  {{1, 0, 2, 2}, {1, 2, 2, 3}}},
         // Side by side without overlap: two bands, not one wide one.
-        BandCase{"BesideEachOther", {{2, 3}, {30, 4}}, {0, 0, 40, 30}, 8,
+        BandCase{"BesideEachOther",
+                 {{2, 3}, {30, 4}},
+                 {0, 0, 40, 30},
+                 8,
                  {{2, 3, 3, 4}, {30, 4, 31, 5}}},
         BandCase{"OutsideTheArea", {{2, 3}, {30, 4}}, {10, 0, 40, 30}, 8, {{30, 4, 31, 5}}},
         // The area is cut to the bitmaps; corners are found at both ends of a row.
-        BandCase{"AreaBeyondTheBitmaps", {{0, 0}, {39, 29}}, {-5, -5, 99, 99}, 64,
+        BandCase{"AreaBeyondTheBitmaps",
+                 {{0, 0}, {39, 29}},
+                 {-5, -5, 99, 99},
+                 64,
                  {{0, 0, 1, 1}, {39, 29, 40, 30}}},
         BandCase{"EmptyArea", {{7, 5}}, {8, 5, 8, 9}, 8, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 
 namespace {
@@ -62,7 +63,7 @@ class CalibrationTest : public testing::Test {
         SetClockSources(FakeTickCount, FakeCycleCounter);
     }
     void TearDown() override {
-        RestoreRealClocks();
+        SetClockSources(SystemTickCount, SystemCycleCounter);
         TicksPerMicrosecond = saved;
     }
     std::int64_t saved = 0;
@@ -129,11 +130,28 @@ TEST_F(CalibrationTest, MeasuresOverTheWindowTheTickCountShows) {
 
 TEST(CycleCounterSeamTest, RealClocksCalibrateToAPositiveRate) {
     const std::int64_t saved = TicksPerMicrosecond;
-    RestoreRealClocks();
+    SetClockSources(SystemTickCount, SystemCycleCounter);
     const std::int64_t before = ReadCycleCounter();
     CalibrateCycleCounter();
     EXPECT_GT(ReadCycleCounter(), before);
     EXPECT_GT(TicksPerMicrosecond, 0);
+    TicksPerMicrosecond = saved;
+}
+
+} // namespace
+
+namespace {
+
+// With no clocks installed (a program that forgot, or a tool that never paces)
+// the calibration must still end rather than spin on a tick count that never moves.
+TEST(CycleCounterSeamTest, WithoutInstalledClocksTheCalibrationStillEnds) {
+    const std::int64_t saved = TicksPerMicrosecond;
+    SetClockSources(nullptr, nullptr);
+    const std::int64_t before = ReadCycleCounter();
+    CalibrateCycleCounter();
+    EXPECT_GT(ReadCycleCounter(), before);
+    EXPECT_GE(TicksPerMicrosecond, 0);
+    SetClockSources(SystemTickCount, SystemCycleCounter);
     TicksPerMicrosecond = saved;
 }
 

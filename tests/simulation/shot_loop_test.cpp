@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
+#include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
 #include "simulation/table.h"
@@ -136,14 +137,14 @@ class ShotLoopTest : public testing::Test {
         TicksPerMicrosecond = TestTicksPerMicrosecond;
         counter = FakeCounter{};
         counter.view = &view;
-        SetClockSources(RealTickCount, FakeCycleCounter);
+        SetClockSources(SystemTickCount, FakeCycleCounter);
         Running = false;
         Balls[0] = {100.0f, 240.0f, 0.25f, 0.0f};
         Balls[1] = {800.0f, 100.0f, 0.0f, 0.0f};
         Balls[2] = {800.0f, 400.0f, 0.0f, 0.0f};
     }
     void TearDown() override {
-        RestoreRealClocks();
+        SetClockSources(SystemTickCount, SystemCycleCounter);
         TicksPerMicrosecond = savedTicks;
         Running = false;
     }

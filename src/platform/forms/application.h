@@ -7,7 +7,7 @@
 class QApplication;
 
 class TApplication : public TComponent {
-public:
+  public:
     TApplication();
     ~TApplication() override;
 
@@ -41,7 +41,7 @@ public:
     // Destroys the forms as the end of Run() does (for tests that never run the loop).
     void DestroyForms();
 
-private:
+  private:
     QApplication* qtApp_ = nullptr;
     bool ownsQtApp_ = false;
     bool terminated_ = false;

@@ -72,13 +72,10 @@ std::uint16_t VirtualKeyCode(int qtKey) {
     }
 }
 
-QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 // Close and minimise only: a window of fixed size has nothing to maximise.
-constexpr Qt::WindowFlags FormWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
-                                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                            Qt::WindowMinimizeButtonHint |
-                                            Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags FormWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
 // The window system's close, as the close button, a key or the taskbar sends it.
 void CloseRequested(TForm* form, QCloseEvent* e) {
@@ -95,7 +92,7 @@ void CloseRequested(TForm* form, QCloseEvent* e) {
 // The client area, with the form's own surface; the top-level window itself,
 // unless the form draws its own title bar.
 class TFormWidget : public QWidget {
-public:
+  public:
     TFormWidget(TForm* form, QWidget* frame)
         : QWidget(frame, frame ? Qt::Widget : FormWindowFlags), form_(form) {
         // The form fills its background itself before its paint handler runs.
@@ -104,7 +101,7 @@ public:
     }
     void Detach() { form_ = nullptr; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         if (!form_) {
             return;
@@ -123,23 +120,23 @@ protected:
         }
     }
 
-private:
+  private:
     TForm* form_;
 };
 
 // The top-level window when the form draws its own title bar: the bar above,
 // the client area below.
 class TFormFrame : public QWidget {
-public:
+  public:
     explicit TFormFrame(TForm* form)
         // Only the bare flag: Qt drops it again next to any title-bar button hint.
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {}
     void Detach() { form_ = nullptr; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override { CloseRequested(form_, e); }
 
-private:
+  private:
     TForm* form_;
 };
 
@@ -178,7 +175,9 @@ TForm::~TForm() {
     titleBar_ = nullptr;
 }
 
-QWidget* TForm::Handle() const { return widget_; }
+QWidget* TForm::Handle() const {
+    return widget_;
+}
 
 QWidget* TForm::TopLevel() const {
     return frame_ ? static_cast<QWidget*>(frame_) : static_cast<QWidget*>(widget_);
@@ -270,11 +269,17 @@ void TForm::CentreWhenFramed() {
     timer->start(10);
 }
 
-void TForm::Hide() { TopLevel()->hide(); }
+void TForm::Hide() {
+    TopLevel()->hide();
+}
 
-bool TForm::Visible() const { return TopLevel()->isVisible(); }
+bool TForm::Visible() const {
+    return TopLevel()->isVisible();
+}
 
-void TForm::Close() { TopLevel()->close(); }
+void TForm::Close() {
+    TopLevel()->close();
+}
 
 void TForm::DoCreate() {
     if (OnCreate) {

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/graphic_control.h"
+#include "platform/forms/component.h"
+#include "platform/pixels/pixels.h"
 
 class TFormWidget;
 class TFormFrame;
@@ -44,7 +45,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 
 class TForm : public TWinControl {
-public:
+  public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
@@ -98,7 +99,7 @@ public:
     void HandleKeyDown(std::uint16_t key, TShiftState shift);
     void HandlePaint(const TRect& area);
 
-private:
+  private:
     void CanvasChanged(const TRect& r);
     void CentreWhenFramed();
 

@@ -5,8 +5,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
-#include "platform/forms/graphic_control.h"
 #include "platform/forms/qt_bridge.h"
 
 TFrameClock::TFrameClock(QWidget* window) : window_(window), pacing_(DefaultPacing()) {}
@@ -44,14 +44,20 @@ void TFrameClock::Shown() {
     watched_->requestUpdate();
 }
 
-void TFrameClock::Attach(TGraphicControl* control) {
-    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) {
-        controls_.push_back(control);
+void TFrameClock::Attach(const void* owner, std::function<void()> showUnshown) {
+    for (TClient& c : clients_) {
+        if (c.owner == owner) {
+            c.showUnshown = std::move(showUnshown);
+            return;
+        }
     }
+    clients_.push_back(TClient{owner, std::move(showUnshown)});
 }
 
-void TFrameClock::Detach(TGraphicControl* control) {
-    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+void TFrameClock::Detach(const void* owner) {
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
+                                  [owner](const TClient& c) { return c.owner == owner; }),
+                   clients_.end());
 }
 
 void TFrameClock::Watch() {
@@ -84,11 +90,21 @@ void TFrameClock::FrameCame() {
     awaitingFrame_ = false;
     flushing_ = true;
     shownWhileFlushing_ = false;
-    // A copy: a handler run by a repaint could create or destroy a control.
-    const std::vector<TGraphicControl*> controls = controls_;
-    for (TGraphicControl* c : controls) {
-        if (std::find(controls_.begin(), controls_.end(), c) != controls_.end()) {
-            c->ShowUnshown();
+    // By owner, looked up afresh each time: a handler run by a repaint could
+    // create or destroy a control.
+    std::vector<const void*> owners;
+    owners.reserve(clients_.size());
+    for (const TClient& c : clients_) {
+        owners.push_back(c.owner);
+    }
+    for (const void* owner : owners) {
+        for (const TClient& c : clients_) {
+            if (c.owner == owner) {
+                // A copy: the call may detach this very client.
+                const std::function<void()> show = c.showUnshown;
+                show();
+                break;
+            }
         }
     }
     flushing_ = false;

@@ -15,11 +15,11 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QWidget;
 class QWindow;
-class TGraphicControl;
 
 enum class TPacing : std::uint8_t {
     Immediate,    // every picture goes out at once
@@ -27,7 +27,7 @@ enum class TPacing : std::uint8_t {
 };
 
 class TFrameClock final : public QObject {
-public:
+  public:
     // Paces the pictures of the top-level window that holds `window`.
     explicit TFrameClock(QWidget* window);
     ~TFrameClock() override;
@@ -45,14 +45,16 @@ public:
     void Shown();
     bool AwaitingFrame() const { return awaitingFrame_; }
 
-    // The controls whose held-back pictures go out when the next frame comes.
-    void Attach(TGraphicControl* control);
-    void Detach(TGraphicControl* control);
+    // What goes out when the next frame comes: each attached owner (a control)
+    // gives the call that puts its held-back pictures on screen. The clock knows
+    // nothing else of it.
+    void Attach(const void* owner, std::function<void()> showUnshown);
+    void Detach(const void* owner);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Watch();
     void FrameCame();
 
@@ -62,5 +64,9 @@ private:
     bool awaitingFrame_ = false;
     bool flushing_ = false;
     bool shownWhileFlushing_ = false;
-    std::vector<TGraphicControl*> controls_;
+    struct TClient {
+        const void* owner;
+        std::function<void()> showUnshown;
+    };
+    std::vector<TClient> clients_;
 };

@@ -13,44 +13,10 @@
 #include "platform/forms/frame_clock.h"
 #include "platform/forms/qt_bridge.h"
 
-// ---------------------------------------------------------------- TComponent
-
-TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
-    if (owner_) {
-        owner_->components_.push_back(this);
-    }
-}
-
-TComponent::~TComponent() {
-    componentState_ |= csDestroying;
-    // Owned components go first, newest first, as each may refer to older ones.
-    while (!components_.empty()) {
-        TComponent* c = components_.back();
-        components_.pop_back();
-        c->owner_ = nullptr;
-        delete c;
-    }
-    if (owner_) {
-        owner_->RemoveComponent(this);
-    }
-}
-
-void TComponent::RemoveComponent(TComponent* c) {
-    components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
-}
-
-void TComponent::SetDesigning(bool designing) {
-    if (designing) {
-        componentState_ |= csDesigning;
-    } else {
-        componentState_ &= ~csDesigning;
-    }
-}
-
 // ---------------------------------------------------- the hosting child widget
 
 class TGraphicControlWidget : public QWidget {
-public:
+  public:
     TGraphicControlWidget(TGraphicControl* control, QWidget* parent)
         : QWidget(parent), control_(control) {
         // The control paints every pixel of its area itself.
@@ -66,7 +32,7 @@ public:
     }
     void Detach() { control_ = nullptr; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         if (!control_) {
             return;
@@ -152,7 +118,7 @@ protected:
         }
     }
 
-private:
+  private:
     TGraphicControl* control_;
     bool holdsMouse_ = false; // a left press on the control, its release not yet seen
     bool clicked_ = false;    // that press can still end in a click
@@ -177,7 +143,9 @@ TGraphicControl::~TGraphicControl() {
     }
 }
 
-QWidget* TGraphicControl::Widget() const { return widget_; }
+QWidget* TGraphicControl::Widget() const {
+    return widget_;
+}
 
 void TGraphicControl::SetParent(TWinControl* AParent) {
     if (AParent == parent_) {
@@ -189,7 +157,7 @@ void TGraphicControl::SetParent(TWinControl* AParent) {
     parent_ = AParent;
     unshown_.clear();
     if (TFrameClock* clock = Clock()) {
-        clock->Attach(this);
+        clock->Attach(this, [this] { ShowUnshown(); });
     }
     if (!parent_) {
         if (widget_) {
@@ -216,7 +184,9 @@ void TGraphicControl::UpdateGeometry() {
     widget_->setVisible(visible_ && width_ > 0 && height_ > 0);
 }
 
-void TGraphicControl::ResizeBuffer() { buffer_.SetSize(width_, height_); }
+void TGraphicControl::ResizeBuffer() {
+    buffer_.SetSize(width_, height_);
+}
 
 void TGraphicControl::SetLeft(int value) {
     left_ = value;
@@ -250,7 +220,9 @@ void TGraphicControl::SetVisible(bool value) {
     UpdateGeometry();
 }
 
-void TGraphicControl::SetEnabled(bool value) { enabled_ = value; }
+void TGraphicControl::SetEnabled(bool value) {
+    enabled_ = value;
+}
 
 TColor TGraphicControl::ShownPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= buffer_.Width() || y >= buffer_.Height()) {
@@ -271,7 +243,9 @@ void TGraphicControl::CanvasChanged(const TRect& r) {
     ShowUnshown();
 }
 
-TFrameClock* TGraphicControl::Clock() const { return parent_ ? parent_->FrameClock() : nullptr; }
+TFrameClock* TGraphicControl::Clock() const {
+    return parent_ ? parent_->FrameClock() : nullptr;
+}
 
 void TGraphicControl::ShowUnshown() {
     if (unshown_.empty() || updateDepth_ > 0) {
@@ -299,7 +273,9 @@ void TGraphicControl::ShowUnshown() {
     }
 }
 
-void TGraphicControl::BeginUpdate() { ++updateDepth_; }
+void TGraphicControl::BeginUpdate() {
+    ++updateDepth_;
+}
 
 void TGraphicControl::EndUpdate() {
     if (updateDepth_ == 0 || --updateDepth_ > 0) {

@@ -1,7 +1,6 @@
 #pragma once
-// The base of the toolkit layer the program is written against, hosted on Qt 6
-// Widgets: components with an owner and a component state, and the windowless
-// control base TGraphicControl.
+// The windowless control base of the toolkit layer the program is written
+// against, hosted on Qt 6 Widgets.
 //
 // A TGraphicControl is hosted by a small child QWidget of its parent's window.
 // Its Canvas draws into the control's own pixel buffer and puts what was drawn
@@ -11,74 +10,16 @@
 // virtual Paint() runs and its result is shown.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "platform/forms/component.h"
 #include "platform/pixels/pixels.h"
 
 class QWidget;
 class TFrameClock;
 
-class TObject {
-public:
-    virtual ~TObject() = default;
-};
-
-// Events are callbacks bound to an object; empty means unassigned.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
-
-// Modifier keys and mouse buttons held, as bit flags.
-using TShiftState = std::uint8_t;
-inline constexpr TShiftState ssShift = 1 << 0;
-inline constexpr TShiftState ssAlt = 1 << 1;
-inline constexpr TShiftState ssCtrl = 1 << 2;
-inline constexpr TShiftState ssLeft = 1 << 3;
-inline constexpr TShiftState ssRight = 1 << 4;
-inline constexpr TShiftState ssMiddle = 1 << 5;
-// The press is the second of a double click.
-inline constexpr TShiftState ssDouble = 1 << 6;
-
-using TComponentState = std::uint32_t;
-inline constexpr TComponentState csLoading = 1 << 0;
-inline constexpr TComponentState csDestroying = 1 << 3;
-inline constexpr TComponentState csDesigning = 1 << 4;
-
-class TComponent : public TObject {
-public:
-    explicit TComponent(TComponent* AOwner);
-    ~TComponent() override;
-    TComponent(const TComponent&) = delete;
-    TComponent& operator=(const TComponent&) = delete;
-
-    TComponent* Owner() const { return owner_; }
-    TComponentState ComponentState() const { return componentState_; }
-    // For tests and designers: marks the component as being designed.
-    void SetDesigning(bool designing);
-
-    // Components the owner destroys with itself (those not destroyed before).
-    const std::vector<TComponent*>& Components() const { return components_; }
-
-private:
-    void RemoveComponent(TComponent* c);
-    TComponent* owner_ = nullptr;
-    TComponentState componentState_ = 0;
-    std::vector<TComponent*> components_;
-};
-
-// A control that has a window of its own and can parent other controls.
-class TWinControl : public TComponent {
-public:
-    using TComponent::TComponent;
-    // The widget that hosts this control's children.
-    virtual QWidget* Handle() const = 0;
-    // Paces the pictures of the controls on this window; none: at once.
-    virtual TFrameClock* FrameClock() const { return nullptr; }
-};
-
 class TGraphicControl : public TComponent {
-public:
+  public:
     explicit TGraphicControl(TComponent* AOwner);
     ~TGraphicControl() override;
 
@@ -123,7 +64,7 @@ public:
     // Whether something drawn is still waiting to go on screen.
     bool HasUnshown() const { return !unshown_.empty(); }
 
-protected:
+  protected:
     // What the window system calls when the control's area must be redrawn.
     virtual void Paint() {}
 
@@ -136,7 +77,7 @@ protected:
     // A press and release of the left button on the control.
     virtual void Click() {}
 
-private:
+  private:
     friend class TGraphicControlWidget;
     void CanvasChanged(const TRect& r);
     TFrameClock* Clock() const;
@@ -150,10 +91,10 @@ private:
     int height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
-    bool painting_ = false;       // inside Paint(): draw into the buffer only
-    bool showingCanvas_ = false;  // our own synchronous repaint: show the buffer as it is
+    bool painting_ = false;      // inside Paint(): draw into the buffer only
+    bool showingCanvas_ = false; // our own synchronous repaint: show the buffer as it is
     int updateDepth_ = 0;
-    std::vector<TRect> unshown_;  // drawn but not yet on screen
+    std::vector<TRect> unshown_; // drawn but not yet on screen
     TBitmap buffer_;
     TCanvas canvas_;
     QWidget* widget_ = nullptr; // owned by Qt's parent chain once parented

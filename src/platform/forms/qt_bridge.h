@@ -1,11 +1,12 @@
 #pragma once
 // Conversions between our pixel layer and toolkit types and Qt's.
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <Qt>
 
-#include "platform/forms/graphic_control.h"
+#include "platform/forms/component.h"
 #include "platform/pixels/pixels.h"
 
 // A QImage over the bitmap's own memory (Format_RGB32, no copy). Valid while the
@@ -16,6 +17,11 @@ inline QImage WrapBitmap(const TBitmap& bitmap) {
     }
     return QImage(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(),
                   bitmap.Height(), bitmap.Width() * 4, QImage::Format_RGB32);
+}
+
+// The one bridge between our colours (0x00BBGGRR) and the toolkit's.
+inline QColor ToQColor(TColor c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 inline TMouseButton ToMouseButton(Qt::MouseButton b) {
@@ -31,12 +37,18 @@ inline TMouseButton ToMouseButton(Qt::MouseButton b) {
 
 inline TShiftState ToShiftState(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
     TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    if (b & Qt::LeftButton) s |= ssLeft;
-    if (b & Qt::RightButton) s |= ssRight;
-    if (b & Qt::MiddleButton) s |= ssMiddle;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (b & Qt::LeftButton)
+        s |= ssLeft;
+    if (b & Qt::RightButton)
+        s |= ssRight;
+    if (b & Qt::MiddleButton)
+        s |= ssMiddle;
     return s;
 }
 

@@ -60,13 +60,13 @@ QFont ResolveFont(const TFont& f) {
     return font;
 }
 
-QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 } // namespace
 
 TLabel::TLabel(TComponent* AOwner) : TComponent(AOwner) {}
 
-TLabel::~TLabel() { delete label_; }
+TLabel::~TLabel() {
+    delete label_;
+}
 
 void TLabel::SetParent(TWinControl* AParent) {
     if (!label_) {
@@ -127,7 +127,7 @@ void TLabel::Apply() {
 // --------------------------------------------------------------------- TImage
 
 class TImageWidget : public QWidget {
-public:
+  public:
     TImageWidget(TImage* image, QWidget* parent) : QWidget(parent), image_(image) {
         setFocusPolicy(Qt::NoFocus);
     }
@@ -158,7 +158,7 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (shown_.isNull()) {
             return;
@@ -186,7 +186,7 @@ protected:
         }
     }
 
-private:
+  private:
     TImage* image_;
     QImage shown_;
     bool clicked_ = false; // a left press on the image, not yet released
@@ -201,7 +201,9 @@ TImage::~TImage() {
     }
 }
 
-QWidget* TImage::Widget() const { return widget_; }
+QWidget* TImage::Widget() const {
+    return widget_;
+}
 
 void TImage::SetParent(TWinControl* AParent) {
     if (!widget_) {

@@ -18,7 +18,7 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // A windowless area that its handlers draw on. A press captures the mouse for
 // it until the button comes up, so moves outside it still arrive.
 class TPaintBox : public TGraphicControl {
-public:
+  public:
     using TGraphicControl::TGraphicControl;
 
     TNotifyEvent OnPaint;
@@ -26,7 +26,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
-protected:
+  protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -35,7 +35,7 @@ protected:
 
 // A caption in a font, sized to its text, on the parent's background.
 class TLabel : public TComponent {
-public:
+  public:
     explicit TLabel(TComponent* AOwner);
     ~TLabel() override;
 
@@ -57,7 +57,7 @@ public:
     // The face fontconfig actually gave for the font's name.
     std::string ResolvedFamily() const;
 
-private:
+  private:
     void Apply();
     int left_ = 0;
     int top_ = 0;
@@ -71,7 +71,7 @@ private:
 // A picture at its natural size, optionally transparent (the colour of its
 // bottom-left pixel is left undrawn), with a hint and a click.
 class TImage : public TComponent {
-public:
+  public:
     explicit TImage(TComponent* AOwner);
     ~TImage() override;
 
@@ -98,7 +98,7 @@ public:
 
     QWidget* Widget() const;
 
-private:
+  private:
     friend class TImageWidget;
     void UpdateGeometry();
     int left_ = 0;

@@ -123,7 +123,9 @@ void TTitleBar::mouseMoveEvent(QMouseEvent* e) {
 }
 
 // A double click on a title bar maximises elsewhere; this window keeps its size.
-void TTitleBar::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void TTitleBar::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 void TTitleBar::leaveEvent(QEvent*) {
     hovered_ = TButton::None;

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class TTitleBar final : public QWidget {
-public:
+  public:
     enum class TButton { None, Minimise, Close };
 
     explicit TTitleBar(QWidget* window);
@@ -22,7 +22,7 @@ public:
     QRect ButtonRect(TButton button) const;
     TButton ButtonAt(const QPoint& p) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -30,7 +30,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
 
-private:
+  private:
     TButton pressed_ = TButton::None;
     TButton hovered_ = TButton::None;
 };

@@ -16,9 +16,15 @@ using TColor = std::uint32_t; // 0x00BBGGRR: red in the lowest byte
 constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
-constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t GetRValue(TColor c) {
+    return static_cast<std::uint8_t>(c);
+}
+constexpr std::uint8_t GetGValue(TColor c) {
+    return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t GetBValue(TColor c) {
+    return static_cast<std::uint8_t>(c >> 16);
+}
 
 // The stored word of a colour, and back. The top byte of a TColor is ignored.
 constexpr std::uint32_t ColorToPixel(TColor c) {
@@ -83,7 +89,7 @@ struct TSurface {
 };
 
 class TCanvas {
-public:
+  public:
     TBrush Brush;
     TPen Pen;
 
@@ -144,14 +150,14 @@ public:
     // Reads one pixel as a TColor; 0 outside the surface.
     TColor Pixel(int x, int y) const;
 
-private:
+  private:
     void Changed(const TRect& r);
     SurfaceProvider provider_;
     TPoint penPos_;
 };
 
 class TBitmap {
-public:
+  public:
     TBitmap();
     TBitmap(int width, int height);
     TBitmap(const TBitmap&) = delete;
@@ -181,7 +187,7 @@ public:
     TColor Pixel(int x, int y) const { return PixelToColor(ScanLine(y)[x]); }
     void SetPixel(int x, int y, TColor c) { ScanLine(y)[x] = ColorToPixel(c); }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
@@ -196,4 +202,3 @@ private:
 // called where they are equal.
 void ForEachDifferingBand(const TBitmap& a, const TBitmap& b, const TRect& area, int maxRows,
                           const std::function<void(const TRect&)>& band);
-

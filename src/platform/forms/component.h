@@ -1,0 +1,70 @@
+#pragma once
+// The root of the toolkit layer the program is written against: objects,
+// components with an owner and a component state, windowed controls that can
+// parent others, and the types the events carry. No toolkit header here: the
+// controls built on it name Qt only in their own .cpp files.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TFrameClock;
+
+class TObject {
+  public:
+    virtual ~TObject() = default;
+};
+
+// Events are callbacks bound to an object; empty means unassigned.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+
+// Modifier keys and mouse buttons held, as bit flags.
+using TShiftState = std::uint8_t;
+inline constexpr TShiftState ssShift = 1 << 0;
+inline constexpr TShiftState ssAlt = 1 << 1;
+inline constexpr TShiftState ssCtrl = 1 << 2;
+inline constexpr TShiftState ssLeft = 1 << 3;
+inline constexpr TShiftState ssRight = 1 << 4;
+inline constexpr TShiftState ssMiddle = 1 << 5;
+// The press is the second of a double click.
+inline constexpr TShiftState ssDouble = 1 << 6;
+
+using TComponentState = std::uint32_t;
+inline constexpr TComponentState csLoading = 1 << 0;
+inline constexpr TComponentState csDestroying = 1 << 3;
+inline constexpr TComponentState csDesigning = 1 << 4;
+
+class TComponent : public TObject {
+  public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    TComponentState ComponentState() const { return componentState_; }
+    // For tests and designers: marks the component as being designed.
+    void SetDesigning(bool designing);
+
+    // Components the owner destroys with itself (those not destroyed before).
+    const std::vector<TComponent*>& Components() const { return components_; }
+
+  private:
+    void RemoveComponent(TComponent* c);
+    TComponent* owner_ = nullptr;
+    TComponentState componentState_ = 0;
+    std::vector<TComponent*> components_;
+};
+
+// A control that has a window of its own and can parent other controls.
+class TWinControl : public TComponent {
+  public:
+    using TComponent::TComponent;
+    // The widget that hosts this control's children.
+    virtual QWidget* Handle() const = 0;
+    // Paces the pictures of the controls on this window; none: at once.
+    virtual TFrameClock* FrameClock() const { return nullptr; }
+};
