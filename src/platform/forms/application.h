@@ -20,6 +20,8 @@ class TApplication : public TComponent {
         ref = new T(this);
         if (!mainForm_) {
             mainForm_ = ref;
+            // Closing the main window records the request to end.
+            ref->EndsApplication = [this] { Terminate(); };
         }
         ref->DoCreate();
     }

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/forms/application.h"
 #include "platform/forms/frame_clock.h"
 #include "platform/forms/qt_bridge.h"
 #include "platform/forms/title_bar.h"
@@ -310,8 +309,8 @@ bool TForm::HandleCloseRequest() {
         TopLevel()->showMinimized();
         return false;
     }
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (EndsApplication) {
+        EndsApplication();
     } else {
         Hide();
     }

@@ -93,6 +93,10 @@ class TForm : public TWinControl {
     // Run by the application object: after construction, and at shut-down.
     void DoCreate();
     void DoDestroy();
+    // Set by the application object on its main window: what closing it does
+    // instead of hiding it (recording the request to end). The form itself
+    // knows nothing of the application.
+    std::function<void()> EndsApplication;
 
     // Runs the close handler; true if the window may close.
     bool HandleCloseRequest();
