@@ -138,6 +138,37 @@ set_value 100 100
 check_errors "clamping"
 log "  ok: 250 gives 100, -5 gives 0"
 
+log "each new value of the dial is announced once, however it came"
+probe watch slider speed 0 $((30 * SCALE)) >announced.txt 2>watch.err &
+WATCH_PID=$!
+deadline="$(deadline_after_ms 10000)"
+until [[ "$(head -n 1 announced.txt 2>/dev/null)" == ready ]]; do
+    kill -0 "$WATCH_PID" 2>/dev/null || fail "the event watcher ended: $(cat watch.err)"
+    (($(now_us) < deadline)) || fail "the event watcher did not start: $(cat watch.err)"
+    sleep 0.05
+done
+set_value 50 50
+# Nine pixels to the right: three steps, each announced unless the window system merged moves.
+press_at 500 551
+drag_to 509 551 9
+release
+value_is 53
+# The same value again is no news; 0 ends the watch.
+set_value 53 53
+set_value 0 0
+wait "$WATCH_PID" || fail "the event watcher failed: $(cat watch.err)"
+WATCH_PID=""
+mapfile -t announced < <(tail -n +2 announced.txt)
+log "  announced: ${announced[*]}"
+if [[ "${announced[0]:-}" != 50 || "${announced[-1]:-}" != 0 || "${announced[-2]:-}" != 53 ]]; then
+    note_error "announced '${announced[*]}': expected 50, then the drag's steps up to 53, then 0"
+fi
+for ((i = 1; i < ${#announced[@]} - 1; i++)); do
+    ((announced[i] > announced[i - 1] && announced[i] <= 53)) ||
+        note_error "announced '${announced[*]}': ${announced[i]} after ${announced[i - 1]} is no step of the drag"
+done
+check_errors "value announcements"
+
 log "the link's action opens the maker's page once"
 probe action link "goto website" Press || fail "cannot do the link's action"
 deadline="$(deadline_after_ms 10000)"

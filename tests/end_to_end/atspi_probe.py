@@ -6,6 +6,10 @@ reader or a switch-access tool does. Used by accessibility_test.sh.
     atspi_probe.py value PID ROLE NAME          the node's value: "value min max"
     atspi_probe.py set-value PID ROLE NAME V    sets it through the bus
     atspi_probe.py action PID ROLE NAME ACTION  does the node's action of that name
+    atspi_probe.py watch PID ROLE NAME LAST SECONDS
+                                    prints "ready", then the node's value as each value-change
+                                    event announces it, until it announces LAST (or SECONDS
+                                    have passed: a watchdog, not a deadline)
 
 A node is named by its role as AT-SPI says it (slider, link, ...) and its name.
 
@@ -77,6 +81,28 @@ def find(pid, role, name):
     sys.exit("no %s named %r in the program's tree" % (role, name))
 
 
+def watch(pid, role, name, last, seconds):
+    from gi.repository import GLib
+
+    def on_value(event):
+        source = event.source
+        try:
+            if (source.get_process_id() == pid and source.name == name
+                    and source.getRoleName() == role):
+                value = "%g" % source.queryValue().currentValue
+                print(value, flush=True)
+                if value == last:
+                    pyatspi.Registry.stop()
+        except Exception as e:  # an event from a node that has gone
+            print("unreadable event: %s" % e, file=sys.stderr, flush=True)
+
+    pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(2)
@@ -105,6 +131,8 @@ def main(argv):
         else:
             v.currentValue = float(argv[5])
         return 0
+    if command == "watch":
+        return watch(pid, argv[3], argv[4], argv[5], float(argv[6]))
     if command == "action":
         a = actions_of(find(pid, argv[3], argv[4]))
         names = [a.getName(i) for i in range(a.nActions)] if a is not None else []
