@@ -135,8 +135,13 @@ log "values out of range are clamped"
 set_value 250 100
 set_value -5 0
 set_value 100 100
+# The bridge's own step actions go the same way.
+probe action slider speed Increase || fail "cannot do the slider's Increase"
+value_is 100
+probe action slider speed Decrease || fail "cannot do the slider's Decrease"
+value_is 99
 check_errors "clamping"
-log "  ok: 250 gives 100, -5 gives 0"
+log "  ok: 250 gives 100, -5 gives 0, Increase at 100 stays there, Decrease gives 99"
 
 log "each new value of the dial is announced once, however it came"
 probe watch slider speed 0 $((30 * SCALE)) >announced.txt 2>watch.err &
