@@ -139,6 +139,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     PaintBox1 = new TPaintBox(this);
     PaintBox1->SetParent(this);
     PaintBox1->SetBounds(16, 16, 960, 480);
+    PaintBox1->SetAccessibleName("billiards table");
 
     const TFont captions = CaptionFont();
     const TFont signs = SignFont();
@@ -196,6 +197,7 @@ void TForm1::FormCreate(TObject*) {
     SpeedDial = new TQor7RotationBtn(this);
     // Parent first: every property write of the dial paints it at once.
     SpeedDial->SetParent(this);
+    SpeedDial->SetAccessibleName("speed");
     SpeedDial->SetLeft(464);
     SpeedDial->SetTop(536);
     SpeedDial->SetWidth(150);

@@ -1,5 +1,6 @@
 #include "controls/rotationBtn_unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -182,6 +183,21 @@ void TQor7RotationBtn::MouseMove(TShiftState, int X, int Y) {
 
     // Every move redraws, so the ribs follow the pointer pixel by pixel.
     PaintButton();
+}
+
+void TQor7RotationBtn::SetAccessibleValue(int value) {
+    // With a ratio of 0 no drag moves the position, so neither does this.
+    if (Fpixelratio == 0) {
+        return;
+    }
+    const auto q = static_cast<std::uint8_t>(std::clamp(value, 0, static_cast<int>(Fmaximum)));
+    if (q == Fposition) {
+        return;
+    }
+    Setposition(q);
+    if (onChange) {
+        onChange(this, q);
+    }
 }
 
 void TQor7RotationBtn::MouseUp(TMouseButton, TShiftState, int, int) {

@@ -61,6 +61,16 @@ class TQor7RotationBtn : public TGraphicControl {
     // in one copy.
     void PaintButton();
 
+    // To assistive technology a slider over `position`, 0 to `maximum`. A value
+    // set from there moves the dial as a drag to that position would: clamped to
+    // the range, drawn at once, and `onChange` fired only when `position`
+    // changes.
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Slider; }
+    int AccessibleValue() const override { return Fposition; }
+    int AccessibleMinimum() const override { return 0; }
+    int AccessibleMaximum() const override { return Fmaximum; }
+    void SetAccessibleValue(int value) override;
+
     // Read-only views of the private state, for tests.
     const TBitmap* ButtonBitmap() const { return buttonBitmap.get(); }
     bool Dragging() const { return dragging; }

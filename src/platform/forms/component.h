@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -57,6 +58,29 @@ class TComponent : public TObject {
     TComponent* owner_ = nullptr;
     TComponentState componentState_ = 0;
     std::vector<TComponent*> components_;
+};
+
+// What assistive technology (a screen reader, a switch-access tool, a test
+// robot) learns of a control that draws itself: the toolkit sees only pixels
+// there. A control tells what it is through these hooks; the window layer turns
+// them into the toolkit's accessibility interfaces.
+enum class TAccessibleRole : std::uint8_t { Graphic, Slider, Link };
+
+class TAccessibleControl {
+  public:
+    virtual ~TAccessibleControl() = default;
+    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::Graphic; }
+    virtual std::string AccessibleName() const { return {}; }
+    // A slider's value and its range.
+    virtual int AccessibleValue() const { return 0; }
+    virtual int AccessibleMinimum() const { return 0; }
+    virtual int AccessibleMaximum() const { return 0; }
+    // A value asked for from outside: the control takes it as its user's own
+    // gesture would give it, or ignores it.
+    virtual void SetAccessibleValue(int) {}
+    // The one thing a press on the control does, if it does something.
+    virtual bool HasAccessibleAction() const { return false; }
+    virtual void DoAccessibleAction() {}
 };
 
 // A control that has a window of its own and can parent other controls.

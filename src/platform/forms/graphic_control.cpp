@@ -10,12 +10,13 @@
 
 #include <algorithm>
 
+#include "platform/forms/accessibility.h"
 #include "platform/forms/frame_clock.h"
 #include "platform/forms/qt_bridge.h"
 
 // ---------------------------------------------------- the hosting child widget
 
-class TGraphicControlWidget : public QWidget {
+class TGraphicControlWidget : public QWidget, public TAccessibleHost {
   public:
     TGraphicControlWidget(TGraphicControl* control, QWidget* parent)
         : QWidget(parent), control_(control) {
@@ -31,6 +32,7 @@ class TGraphicControlWidget : public QWidget {
         }
     }
     void Detach() { control_ = nullptr; }
+    TAccessibleControl* AccessibleControl() const override { return control_; }
 
   protected:
     void paintEvent(QPaintEvent* e) override {
@@ -232,6 +234,8 @@ TColor TGraphicControl::ShownPixel(int x, int y) const {
 }
 
 void TGraphicControl::CanvasChanged(const TRect& r) {
+    // Whatever changed the value also drew it.
+    AnnounceAccessibleValue(widget_, *this, announcedValue_);
     // Inside Paint() the paint event shows the buffer itself.
     if (painting_ || !widget_ || !widget_->isVisible()) {
         return;

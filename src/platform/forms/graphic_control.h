@@ -10,6 +10,7 @@
 // virtual Paint() runs and its result is shown.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/forms/component.h"
@@ -18,7 +19,7 @@
 class QWidget;
 class TFrameClock;
 
-class TGraphicControl : public TComponent {
+class TGraphicControl : public TComponent, public TAccessibleControl {
   public:
     explicit TGraphicControl(TComponent* AOwner);
     ~TGraphicControl() override;
@@ -42,6 +43,11 @@ class TGraphicControl : public TComponent {
     void SetVisible(bool value);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
+
+    // What assistive technology calls the control; a control that is more than
+    // a picture overrides the other hooks as well.
+    std::string AccessibleName() const override { return accessibleName_; }
+    void SetAccessibleName(const std::string& name) { accessibleName_ = name; }
 
     // Draws onto the control's area; coordinates are the control's own.
     TCanvas* Canvas() { return &canvas_; }
@@ -97,5 +103,7 @@ class TGraphicControl : public TComponent {
     std::vector<TRect> unshown_; // drawn but not yet on screen
     TBitmap buffer_;
     TCanvas canvas_;
+    std::string accessibleName_;
+    int announcedValue_ = 0;    // the value assistive technology last heard of
     QWidget* widget_ = nullptr; // owned by Qt's parent chain once parented
 };

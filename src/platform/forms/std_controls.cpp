@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/forms/accessibility.h"
 #include "platform/forms/qt_bridge.h"
 
 // ------------------------------------------------------------------ TPaintBox
@@ -126,12 +127,13 @@ void TLabel::Apply() {
 
 // --------------------------------------------------------------------- TImage
 
-class TImageWidget : public QWidget {
+class TImageWidget : public QWidget, public TAccessibleHost {
   public:
     TImageWidget(TImage* image, QWidget* parent) : QWidget(parent), image_(image) {
         setFocusPolicy(Qt::NoFocus);
     }
     void Detach() { image_ = nullptr; }
+    TAccessibleControl* AccessibleControl() const override { return image_; }
     void Refresh() {
         if (!image_) {
             return;
@@ -198,6 +200,12 @@ TImage::~TImage() {
     if (widget_) {
         widget_->Detach();
         delete widget_;
+    }
+}
+
+void TImage::DoAccessibleAction() {
+    if (OnClick) {
+        OnClick(this);
     }
 }
 

@@ -70,10 +70,16 @@ class TLabel : public TComponent {
 
 // A picture at its natural size, optionally transparent (the colour of its
 // bottom-left pixel is left undrawn), with a hint and a click.
-class TImage : public TComponent {
+class TImage : public TComponent, public TAccessibleControl {
   public:
     explicit TImage(TComponent* AOwner);
     ~TImage() override;
+
+    // To assistive technology a link named by its hint, pressed as a click.
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Link; }
+    std::string AccessibleName() const override { return hint_; }
+    bool HasAccessibleAction() const override { return true; }
+    void DoAccessibleAction() override;
 
     void SetParent(TWinControl* AParent);
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);

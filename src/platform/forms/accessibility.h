@@ -1,0 +1,33 @@
+#pragma once
+// How assistive technology (a screen reader, a switch-access tool, a test robot)
+// reaches the controls that draw themselves.
+//
+// The toolkit's accessibility layer (on Linux: its bridge to the AT-SPI bus)
+// asks for an interface per widget. The widget that hosts such a control on
+// screen is also a TAccessibleHost; for it the factory installed here builds an
+// interface that answers from the control's own hooks (TAccessibleControl, in
+// component.h): its role, name, value and range, and its action. A value or an
+// action asked for goes back to the control, which takes it through its own
+// property writes and events. The program's plain top-level widgets are shown
+// as windows, named by their caption.
+
+#include "platform/forms/component.h"
+
+class QWidget;
+
+class TAccessibleHost {
+  public:
+    // The first host installs the interfaces (the toolkit is up by then).
+    TAccessibleHost();
+    virtual ~TAccessibleHost() = default;
+    TAccessibleHost(const TAccessibleHost&) = delete;
+    TAccessibleHost& operator=(const TAccessibleHost&) = delete;
+
+    // The control shown; none once the control has let go of its widget.
+    virtual TAccessibleControl* AccessibleControl() const = 0;
+};
+
+// Tells assistive technology of a slider's new value, once per change however
+// it came about (a drag, a property write, a value set from outside).
+// `announced` holds the value last told.
+void AnnounceAccessibleValue(QWidget* host, const TAccessibleControl& control, int& announced);

@@ -1,0 +1,243 @@
+// The main window as assistive technology sees it: the window named by its
+// caption, the captions as static text, the table as a named graphic, the speed
+// dial as a slider whose value can be set from outside, and the logo as a link
+// whose action opens the maker's page.
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace {
+
+QAccessibleInterface* Of(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w);
+}
+
+std::string Name(QAccessibleInterface* a) {
+    return a->text(QAccessible::Name).toStdString();
+}
+
+// Stands in for the browser: records what the desktop would have opened.
+class PageCatcher : public QObject {
+    Q_OBJECT
+  public:
+    std::vector<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+class AccessibleWindow : public WindowTest {
+  protected:
+    void SetUp() override {
+        // Should the opener reach a real desktop, it starts nothing.
+        qputenv("BROWSER", "true");
+        WindowTest::SetUp();
+        SpeedDial->onChange = [this](TObject* sender, std::uint8_t position) {
+            EXPECT_EQ(sender, SpeedDial);
+            EXPECT_EQ(SpeedDial->position(), position);
+            changes.push_back(position);
+        };
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        WindowTest::TearDown();
+    }
+
+    std::vector<int> changes;
+    PageCatcher catcher;
+
+    static QAccessibleInterface* Dial() { return Of(SpeedDial->Widget()); }
+    static QAccessibleValueInterface* DialValue() {
+        QAccessibleInterface* a = Dial();
+        return a ? a->valueInterface() : nullptr;
+    }
+    // What the dial shows on screen, as the window system would take it.
+    static QImage DialOnScreen() { return SpeedDial->Widget()->grab().toImage(); }
+};
+
+TEST_F(AccessibleWindow, WindowIsNamedByItsCaption) {
+    QAccessibleInterface* window = Of(Form1->TopLevel());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(Name(window), "billiards");
+}
+
+TEST_F(AccessibleWindow, CaptionsAreStaticText) {
+    const std::vector<std::pair<TLabel*, std::string>> labels = {
+        {Form1->Label1, "mouse down on ball"},
+        {Form1->Label2, "move mouse to draw  cue"},
+        {Form1->Label3, "mouse up to move ball"},
+        {Form1->Label4, "<space> to STOP / RESET"},
+        {Form1->Label5, "speed"},
+        {Form1->Label6, "+"},
+        {Form1->Label7, "-"},
+    };
+    for (const auto& [label, caption] : labels) {
+        SCOPED_TRACE(caption);
+        QAccessibleInterface* a = Of(label->Widget());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::StaticText);
+        EXPECT_EQ(Name(a), caption);
+    }
+}
+
+TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
+    struct Case {
+        const char* what;
+        QWidget* widget;
+        QAccessible::Role role;
+        std::string name;
+        bool hasValue;
+        QStringList actions;
+    };
+    const std::vector<Case> cases = {
+        {"table", Form1->PaintBox1->Widget(), QAccessible::Graphic, "billiards table", false, {}},
+        {"dial", SpeedDial->Widget(), QAccessible::Slider, "speed", true, {}},
+        {"logo",
+         Form1->Image1->Widget(),
+         QAccessible::Link,
+         "goto website",
+         false,
+         {QAccessibleActionInterface::pressAction()}},
+    };
+    QAccessibleInterface* window = Of(Form1->TopLevel());
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface* a = Of(c.widget);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isValid());
+        EXPECT_EQ(a->role(), c.role);
+        EXPECT_EQ(Name(a), c.name);
+        EXPECT_EQ(a->valueInterface() != nullptr, c.hasValue);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        EXPECT_EQ(a->actionInterface()->actionNames(), c.actions);
+        // Found by walking down from the window, as a screen reader walks.
+        EXPECT_GE(window->indexOfChild(a), 0);
+        EXPECT_FALSE(a->state().focusable) << "no new keyboard focus";
+    }
+}
+
+TEST_F(AccessibleWindow, DialReportsPositionAndRange) {
+    QAccessibleValueInterface* v = DialValue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->currentValue().toInt(), StartDialPosition);
+    EXPECT_EQ(v->minimumValue().toInt(), 0);
+    EXPECT_EQ(v->maximumValue().toInt(), 100);
+    EXPECT_EQ(Dial()->text(QAccessible::Value).toStdString(), "60");
+
+    // A drag moves what is reported.
+    QWidget* dial = SpeedDial->Widget();
+    QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(50, 15));
+    QTest::mouseMove(dial, QPoint(59, 15));
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(59, 15));
+    EXPECT_EQ(v->currentValue().toInt(), 63);
+    EXPECT_EQ(changes, (std::vector<int>{63}));
+}
+
+TEST_F(AccessibleWindow, SettingTheDialsValueMovesItAsADragWould) {
+    struct Case {
+        const char* what;
+        QVariant asked;
+        int position;           // afterwards
+        std::vector<int> fired; // onChange
+    };
+    const std::vector<Case> cases = {
+        {"within the range", QVariant(75), 75, {75}},
+        {"a fraction, to the nearest", QVariant(40.6), 41, {41}},
+        {"above the maximum", QVariant(250), 100, {100}},
+        {"below zero", QVariant(-7), 0, {0}},
+        {"far out of any range", QVariant(1e300), 100, {100}},
+        {"the maximum itself", QVariant(100), 100, {100}},
+        {"the current value", QVariant(60), 60, {}},
+        {"the current value, as text", QVariant(QStringLiteral("60")), 60, {}},
+        {"not a number", QVariant(std::numeric_limits<double>::quiet_NaN()), 60, {}},
+        {"infinity", QVariant(std::numeric_limits<double>::infinity()), 60, {}},
+        {"text", QVariant(QStringLiteral("fast")), 60, {}},
+        {"nothing", QVariant(), 60, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // How the dial looks at the position it should end at. Its ribs repeat
+        // every ten pixels of travel, three to a step: positions ten apart look
+        // the same.
+        SpeedDial->Setposition(static_cast<std::uint8_t>(c.position));
+        const QImage expected = DialOnScreen();
+        SpeedDial->Setposition(StartDialPosition);
+        const QImage before = DialOnScreen();
+        changes.clear();
+
+        QAccessibleValueInterface* v = DialValue();
+        ASSERT_NE(v, nullptr);
+        v->setCurrentValue(c.asked);
+
+        EXPECT_EQ(SpeedDial->position(), c.position);
+        EXPECT_EQ(v->currentValue().toInt(), c.position);
+        // The pace of a shot follows the same number.
+        EXPECT_EQ(SpeedDial->RawPosition(), c.position * 3);
+        EXPECT_EQ(changes, c.fired);
+        // Shown at once, without waiting for the event loop.
+        EXPECT_EQ(DialOnScreen(), expected);
+        if (c.position % 10 != StartDialPosition % 10) {
+            EXPECT_NE(DialOnScreen(), before);
+        }
+    }
+}
+
+TEST_F(AccessibleWindow, DialSetToAValueLooksAsDraggedThere) {
+    // Dragged from 60 to 71 (33 pixels to the right) ...
+    QWidget* dial = SpeedDial->Widget();
+    QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(40, 15));
+    QTest::mouseMove(dial, QPoint(73, 15));
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(73, 15));
+    ASSERT_EQ(SpeedDial->position(), 71);
+    const QImage dragged = DialOnScreen();
+
+    // ... and set there from outside after going back.
+    SpeedDial->Setposition(StartDialPosition);
+    ASSERT_NE(DialOnScreen(), dragged);
+    DialValue()->setCurrentValue(71);
+    EXPECT_EQ(DialOnScreen(), dragged);
+    EXPECT_EQ(changes, (std::vector<int>{71, 71}));
+}
+
+TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    SpeedDial->Setposition(35);
+    const std::vector<TColor> table = TablePicture();
+
+    QAccessibleActionInterface* action = Of(Form1->Image1->Widget())->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(catcher.urls.front().toString().toStdString(), WebPageAddress);
+
+    // An action it does not have does nothing.
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    action->doAction(QString());
+    EXPECT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(SpeedDial->position(), 35);
+    EXPECT_EQ(TablePicture(), table);
+
+    // The table and the dial have no action to do.
+    Of(Form1->PaintBox1->Widget())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    Of(SpeedDial->Widget())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(SpeedDial->position(), 35);
+}
+
+} // namespace
+
+#include "accessibility_test.moc"
