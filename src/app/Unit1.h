@@ -67,5 +67,5 @@ inline constexpr std::uint8_t StartDialPosition = 60;
 void ResetBalls();
 
 // Shows the table: afterwards the paint box holds exactly the whole table picture
-// (only what changed since the last time is copied).
+// (only what changed since the last time is copied; app/table_changes.h tells how).
 void ShowTable();

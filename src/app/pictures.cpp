@@ -23,50 +23,7 @@ void Disc(TCanvas& c, TColor fill, int left, int top, int size) {
     c.Ellipse(left, top, left + size, top + size);
 }
 
-} // namespace
-
-void MakeLogoPicture(TBitmap& logo) {
-    logo.SetSize(79, 19);
-    TCanvas& c = *logo.Canvas();
-    c.Brush.Color = LogoBackground;
-    c.FillRect(TRect{0, 0, 79, 19});
-
-    // Three small balls in the table's colours, as on the table.
-    Disc(c, BallColors[0], 2, 2, 9);
-    Disc(c, BallColors[1], 8, 8, 9);
-    Disc(c, BallColors[2], 14, 2, 9);
-
-    // The word, drawn without smoothing so that its pixels are exact.
-    QImage text(79, 19, QImage::Format_RGB32);
-    text.fill(ToQColor(LogoBackground));
-    {
-        QPainter painter(&text);
-        QFont font;
-        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        font.setPixelSize(13);
-        font.setBold(true);
-        font.setStyleStrategy(QFont::NoAntialias);
-        painter.setFont(font);
-        painter.setPen(QColor(96, 0, 0));
-        painter.drawText(QRect(26, 0, 53, 19), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("math"));
-    }
-    for (int y = 0; y < 19; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(text.constScanLine(y));
-        for (int x = 26; x < 79; ++x) {
-            if ((row[x] | 0xFF000000u) != (ColorToPixel(LogoBackground))) {
-                logo.ScanLine(y)[x] = row[x] | 0xFF000000u;
-            }
-        }
-    }
-    // A thin underline in table green.
-    c.Brush.Color = TableGreen;
-    c.FillRect(TRect{26, 16, 77, 17});
-}
-
-namespace {
-
-// One disc: its bounding square and its fill. The outline is black.
+// One disc of the icon: its bounding square and its fill. The outline is black.
 struct DiscPlace {
     int left;
     int top;
@@ -103,9 +60,10 @@ constexpr IconLayout LayoutFor(int size) {
     };
 }
 
-// The window icon's pixels as they have always been: the white disc over columns
-// 1 to 14 and rows 9 to 22, the red one over columns 17 to 30 and rows 1 to 14,
-// the blue one below it over rows 17 to 30, each ringed one pixel wide.
+// The scaled arrangement must give the window icon exactly at its own size: the
+// white disc over columns 1 to 14 and rows 9 to 22, the red one over columns 17
+// to 30 and rows 1 to 14, the blue one below it over rows 17 to 30, each ringed
+// one pixel wide.
 constexpr bool IsWindowIconLayout(const IconLayout& l) {
     return l.size == 32 && l.diameter == 14 && l.outline == 1 && l.discs[0].left == 1 &&
            l.discs[0].top == 9 && l.discs[1].left == 17 && l.discs[1].top == 1 &&
@@ -161,6 +119,45 @@ QImage DrawSmooth(const IconLayout& layout) {
 }
 
 } // namespace
+
+void MakeLogoPicture(TBitmap& logo) {
+    logo.SetSize(79, 19);
+    TCanvas& c = *logo.Canvas();
+    c.Brush.Color = LogoBackground;
+    c.FillRect(TRect{0, 0, 79, 19});
+
+    // Three small balls in the table's colours, as on the table.
+    Disc(c, BallColors[0], 2, 2, 9);
+    Disc(c, BallColors[1], 8, 8, 9);
+    Disc(c, BallColors[2], 14, 2, 9);
+
+    // The word, drawn without smoothing so that its pixels are exact.
+    QImage text(79, 19, QImage::Format_RGB32);
+    text.fill(ToQColor(LogoBackground));
+    {
+        QPainter painter(&text);
+        QFont font;
+        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        font.setPixelSize(13);
+        font.setBold(true);
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+        painter.setPen(QColor(96, 0, 0));
+        painter.drawText(QRect(26, 0, 53, 19), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("math"));
+    }
+    for (int y = 0; y < 19; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(text.constScanLine(y));
+        for (int x = 26; x < 79; ++x) {
+            if ((row[x] | 0xFF000000u) != (ColorToPixel(LogoBackground))) {
+                logo.ScanLine(y)[x] = row[x] | 0xFF000000u;
+            }
+        }
+    }
+    // A thin underline in table green.
+    c.Brush.Color = TableGreen;
+    c.FillRect(TRect{26, 16, 77, 17});
+}
 
 QImage MakeMainIcon(int size) {
     if (size < 1) {

@@ -1,5 +1,6 @@
 #pragma once
-// The pictures the program brings with it: the window icon and the logo.
+// The pictures the program brings with it: its icon (the window's and the
+// desktop's, at every size) and the logo.
 
 #include <QByteArray>
 #include <QImage>
