@@ -403,19 +403,19 @@ class MeasuringShotView final : public TShotView {
         frames_.back().dialRead = Clock::now();
         return p;
     }
-    void PaintBalls() override {
+    void RedrawBalls() override {
         frames_.back().paintStartCycles = ReadCycleCounter();
         frames_.back().paintStart = Clock::now();
-        ::PaintBalls();
+        PaintBalls();
         frames_.back().paintEnd = Clock::now();
     }
-    void ShowTable() override {
+    void ShowPicture() override {
         if (wholePicture_) {
             // The trial: the whole 960 x 480 picture copied onto the paint box,
             // one synchronous repaint of all of it, whatever changed.
             Form1->PaintBox1->Canvas()->Draw(0, 0, *TableBitmap);
         } else {
-            ::ShowTable();
+            ShowTable();
         }
         frames_.back().showEnd = Clock::now();
         frames_.back().held = Form1->PaintBox1->HasUnshown();

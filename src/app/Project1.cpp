@@ -8,6 +8,8 @@
 int main() {
     SetClockSources(SystemTickCount, SystemCycleCounter);
     TApplication application;
+    // The build's one record of the name, also the desktop entry's file name.
+    Application->DesktopName = u"" BILLIARDS_APP_ID;
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();

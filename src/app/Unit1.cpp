@@ -1,9 +1,9 @@
 #include "app/Unit1.h"
 
 #include <cmath>
-#include <vector>
 
 #include "app/pictures.h"
+#include "app/table_changes.h"
 #include "drawing/cushion_frame.h"
 #include "drawing/table_picture.h"
 #include "platform/forms/application.h"
@@ -30,72 +30,14 @@ class TWindowShotView final : public TShotView {
   public:
     void DispatchEvents() override { Application->ProcessMessages(); }
     std::uint8_t DialPosition() override { return SpeedDial->position(); }
-    void PaintBalls() override { ::PaintBalls(); }
-    void ShowTable() override { ::ShowTable(); }
+    void RedrawBalls() override { PaintBalls(); }
+    void ShowPicture() override { ShowTable(); }
 };
 
 TWindowShotView ShotView;
 
-// What of the table picture has changed since it was last shown. Showing the
-// table copies only the pixels that differ within those areas: a frame of a
-// shot changes six small squares of the 960 x 480 picture, an aiming move the
-// old and the new cue line. The paint box thus ends up holding exactly what a
-// copy of the whole picture would give, at a fraction of the cost.
-struct TTableChanges {
-    std::vector<TRect> Areas; // drawn since the last show
-    bool Everything = true;   // the paint box does not hold the picture yet
-    // Since the picture was last filled wholly with Background, everything else
-    // drawn on it lies within Overlay; elsewhere it holds the Background colour.
-    // So a new fill in that colour changes the picture only within Overlay.
-    bool HasBackground = false;
-    TColor Background = 0;
-    std::vector<TRect> Overlay;
-};
+// What of the table picture has changed since the paint box last showed it.
 TTableChanges TableChanges;
-
-// Longer lists are merged into fewer, larger areas.
-constexpr std::size_t MaxChangedAreas = 64;
-
-bool CoversTable(const TRect& area) {
-    return area.Left <= 0 && area.Top <= 0 && area.Right >= TableBitmap->Width() &&
-           area.Bottom >= TableBitmap->Height();
-}
-
-void NoteTableChange(const TRect& area) {
-    if (CoversTable(area)) {
-        TableChanges.HasBackground = false;
-        TableChanges.Overlay.clear();
-        TableChanges.Everything = true;
-        TableChanges.Areas.clear();
-        return;
-    }
-    if (TableChanges.HasBackground) {
-        AddArea(TableChanges.Overlay, area, MaxChangedAreas);
-    }
-    if (!TableChanges.Everything) {
-        AddArea(TableChanges.Areas, area, MaxChangedAreas);
-    }
-}
-
-void NoteTableFill(const TRect& area, TColor colour) {
-    if (!CoversTable(area)) {
-        NoteTableChange(area);
-        return;
-    }
-    if (!TableChanges.Everything) {
-        if (TableChanges.HasBackground && TableChanges.Background == colour) {
-            for (const TRect& r : TableChanges.Overlay) {
-                AddArea(TableChanges.Areas, r, MaxChangedAreas);
-            }
-        } else {
-            TableChanges.Everything = true;
-            TableChanges.Areas.clear();
-        }
-    }
-    TableChanges.HasBackground = true;
-    TableChanges.Background = colour;
-    TableChanges.Overlay.clear();
-}
 
 TFont CaptionFont() {
     TFont f;
@@ -212,18 +154,16 @@ void TForm1::FormCreate(TObject*) {
     TableBitmap->SetWidth(PaintBox1->Width());
     TableBitmap->SetHeight(PaintBox1->Height());
     TableBitmap->PixelFormat = TPixelFormat::pf32bit;
-    TableBitmap->Canvas()->OnChange = NoteTableChange;
-    TableBitmap->Canvas()->OnFill = NoteTableFill;
-    TableChanges = TTableChanges{};
+    TableChanges.Track(*TableBitmap);
 
     for (int i = 0; i < 3; ++i) {
         Sprites[i] = new TBitmap;
-        Sprites[i]->SetWidth(30);
-        Sprites[i]->SetHeight(30);
+        Sprites[i]->SetWidth(SpriteSize);
+        Sprites[i]->SetHeight(SpriteSize);
         Sprites[i]->PixelFormat = TPixelFormat::pf32bit;
     }
     Sprites[3] = new TBitmap;
-    Sprites[3]->SetWidth(34);
+    Sprites[3]->SetWidth(EraseTileSize);
     Sprites[3]->SetHeight(Sprites[3]->Width());
     Sprites[3]->PixelFormat = TPixelFormat::pf32bit;
 
@@ -300,7 +240,7 @@ void TForm1::PaintBox1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     PaintTable();
     ShowTable();
 
-    if (cueLength > 40.0f && SelectedBall != NoBall) {
+    if (cueLength > MinimumCueLength && SelectedBall != NoBall) {
         TBall& ball = Balls[SelectedBall];
         ball.Speed = CueSpeed;
         // Away from the release point, towards the press point.
@@ -341,24 +281,5 @@ void ResetBalls() {
 }
 
 void ShowTable() {
-    TPaintBox* box = Form1->PaintBox1;
-    if (TableChanges.Everything) {
-        box->Canvas()->Draw(0, 0, *TableBitmap);
-    } else {
-        // Rows of up to this many lines go out as one rectangle: few enough
-        // rectangles for the window system, little beyond what changed.
-        constexpr int BandRows = 32;
-        box->BeginUpdate();
-        for (const TRect& area : TableChanges.Areas) {
-            // Compared with what the paint box holds now, which already has
-            // the bands copied for the areas before this one.
-            ForEachDifferingBand(
-                *TableBitmap, box->ShownPicture(), area, BandRows, [box](const TRect& band) {
-                    box->Canvas()->DrawPart(band.Left, band.Top, *TableBitmap, band);
-                });
-        }
-        box->EndUpdate();
-    }
-    TableChanges.Areas.clear();
-    TableChanges.Everything = false;
+    TableChanges.Show(*Form1->PaintBox1);
 }

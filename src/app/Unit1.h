@@ -57,7 +57,8 @@ inline constexpr std::uint8_t NoBall = 3;
 extern const char WebPageAddress[];
 
 inline constexpr int CueHitHalfWidth = 10;
-inline constexpr int MinimumCueLengthSquared = 40 * 40;
+// A release shoots only with a cue longer than this many pixels.
+inline constexpr float MinimumCueLength = 40.0f;
 inline constexpr TColor CueColor = RGB(112, 0, 0);
 inline constexpr int CueWidth = 7;
 inline constexpr std::uint8_t StartDialPosition = 60;
@@ -66,5 +67,5 @@ inline constexpr std::uint8_t StartDialPosition = 60;
 void ResetBalls();
 
 // Shows the table: afterwards the paint box holds exactly the whole table picture
-// (only what changed since the last time is copied).
+// (only what changed since the last time is copied; app/table_changes.h tells how).
 void ShowTable();

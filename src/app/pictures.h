@@ -1,6 +1,8 @@
 #pragma once
-// The pictures the program brings with it: the window icon and the logo.
+// The pictures the program brings with it: its icon (the window's and the
+// desktop's, at every size) and the logo.
 
+#include <QByteArray>
 #include <QImage>
 
 #include "platform/pixels/pixels.h"
@@ -13,8 +15,16 @@ inline constexpr TColor LogoBackground = RGB(253, 253, 253);
 // pixel carries and the window shows through.
 void MakeLogoPicture(TBitmap& logo);
 
-// MAINICON: three outlined discs on a transparent 32 x 32 square.
-QImage MakeMainIcon();
+// MAINICON: three outlined discs on a transparent square; at MainIconSize the
+// window's icon. The desktop's icon theme gets it at every size it asks for:
+// each size is drawn afresh with the discs' geometry scaled to it, so that it
+// is sharp instead of a blown-up or shrunk copy of the 32 x 32 pixels.
+inline constexpr int MainIconSize = 32;
+QImage MakeMainIcon(int size);
+
+// The same discs as a scalable SVG picture in a 32-unit square, lining up with
+// the window icon when shown at 32 pixels.
+QByteArray MakeMainIconSvg();
 
 // Gives the window its icon.
 void SetMainIcon(TForm& form);

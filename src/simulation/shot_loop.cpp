@@ -36,8 +36,8 @@ void RunShot(TShotView& view) {
                                                static_cast<std::uint64_t>(pause) *
                                                    static_cast<std::uint64_t>(TicksPerMicrosecond));
 
-            view.PaintBalls();
-            view.ShowTable();
+            view.RedrawBalls();
+            view.ShowPicture();
             steps = 0;
         }
         // Only the dispatch can clear Running, so a shot always ends right

@@ -20,9 +20,9 @@ class TShotView {
     // The speed dial's position, read right after the dispatch.
     virtual std::uint8_t DialPosition() = 0;
     // Redraw the moved balls into the table picture (the per-frame redraw).
-    virtual void PaintBalls() = 0;
+    virtual void RedrawBalls() = 0;
     // Copy the table picture onto the window.
-    virtual void ShowTable() = 0;
+    virtual void ShowPicture() = 0;
 };
 
 inline constexpr int StepsPerFrame = 8;

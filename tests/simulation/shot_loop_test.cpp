@@ -26,12 +26,12 @@ struct Frame {
     std::uint8_t position = 0; // the dial position handed out in this frame
     bool dialRead = false;
     bool painted = false;
-    std::vector<std::int64_t> reads; // counter reads between the dial read and PaintBalls
+    std::vector<std::int64_t> reads; // counter reads between the dial read and RedrawBalls
     TBall paintedBalls[BallCount] = {};
 };
 
-// Records every call in order into `trace`: D dispatch, P dial, B PaintBalls,
-// S ShowTable, C a run of counter reads.
+// Records every call in order into `trace`: D dispatch, P dial, B RedrawBalls,
+// S ShowPicture, C a run of counter reads.
 class FakeView : public TShotView {
   public:
     std::function<void(int frame)> onDispatch;
@@ -65,10 +65,10 @@ class FakeView : public TShotView {
         f.position = dial(open.back());
         return f.position;
     }
-    void PaintBalls() override {
+    void RedrawBalls() override {
         trace += 'B';
         if (open.empty()) {
-            ADD_FAILURE() << "PaintBalls outside a frame";
+            ADD_FAILURE() << "RedrawBalls outside a frame";
             return;
         }
         Frame& f = frames[open.back()];
@@ -80,10 +80,10 @@ class FakeView : public TShotView {
             onPaint(open.back());
         }
     }
-    void ShowTable() override {
+    void ShowPicture() override {
         trace += 'S';
         if (open.empty()) {
-            ADD_FAILURE() << "ShowTable outside a frame";
+            ADD_FAILURE() << "ShowPicture outside a frame";
             return;
         }
         open.pop_back();

@@ -107,8 +107,10 @@ void TApplication::Initialize() {
     }
     // Ending is decided by the main window's close, not by windows vanishing.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Wayland compositors match the window to the installed desktop entry by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.billiards"));
+    if (!DesktopName.empty()) {
+        QGuiApplication::setDesktopFileName(
+            QString::fromUtf16(DesktopName.data(), static_cast<qsizetype>(DesktopName.size())));
+    }
 }
 
 void TApplication::Run() {

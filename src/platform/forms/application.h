@@ -2,6 +2,8 @@
 // The application object: initialise, create the main window, run the event
 // loop until told to end, and dispatch pending events from inside handlers.
 
+#include <string_view>
+
 #include "platform/forms/form.h"
 
 class QApplication;
@@ -13,6 +15,11 @@ class TApplication : public TComponent {
 
     // Creates the toolkit's application. The program takes no command line.
     void Initialize();
+
+    // The name the desktop knows the program by: its desktop entry's file name,
+    // by which Wayland compositors match the window to the entry. Set before
+    // Initialize(); when empty, the toolkit's default stands.
+    std::u16string_view DesktopName;
 
     // Creates a form owned by the application; `ref` points at it before its
     // create handler runs. The first form created becomes the main window.
