@@ -2,6 +2,7 @@
 // exactly once, runs on its own (no zombie is left), and nothing it prints
 // reaches the program's terminal; with no opener at all nothing happens.
 
+#include <QDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,26 @@ TEST(OpenAddress, OnlyOpenOpensAndNothingHappensWithoutAnOpener) {
         EXPECT_FALSE(started);
         EXPECT_EQ(printed, "");
     }
+}
+
+TEST(OpenAddress, IgnoresRelativeFoldersOnThePath) {
+    // An opener in the current folder, named by an empty and a relative entry.
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho ran > ran\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString savedDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    qputenv("PATH", ":.:./");
+    const bool started = OpenAddress("http://www.example.com/math/");
+    qputenv("PATH", savedPath);
+    QDir::setCurrent(savedDir);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(StubOpener::WaitForOpeners());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ran"))));
 }
 
 TEST(OpenAddress, LeavesNoProcessOfTheProgramBehind) {

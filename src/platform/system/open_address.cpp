@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char OpenerName[] = "xdg-open";
 
-// The opener's full path, found on the PATH as a shell would find it (an empty
-// PATH entry is the current folder); empty if there is none to run.
+// The opener's full path, from the first folder on the PATH that has it; empty
+// if there is none to run. Only absolute folders count: an empty or relative
+// entry would run whatever file of that name lies in the current folder.
 std::string FindOnPath(const char* name) {
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -28,17 +29,45 @@ std::string FindOnPath(const char* name) {
         if (end == std::string::npos) {
             end = dirs.size();
         }
-        std::string candidate = dirs.substr(start, end - start);
-        candidate += candidate.empty() ? "./" : "/";
-        candidate += name;
+        const std::string dir = dirs.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') {
+            continue;
+        }
+        const std::string candidate = dir + "/" + name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
-        start = end + 1;
     }
     return std::string();
+}
+
+// Makes `fd` refer to /dev/null (`devNull`), open across the exec. Safe in a
+// forked child.
+void PointAt(int devNull, int fd) {
+    if (devNull == fd) {
+        // dup2 onto itself would keep the close-on-exec flag.
+        ::fcntl(fd, F_SETFD, 0);
+    } else {
+        // The copy does not inherit close-on-exec.
+        ::dup2(devNull, fd);
+    }
+}
+
+// A fork for the child, where only async-signal-safe calls may run: glibc's
+// _Fork is one; fork, which runs the handlers registered for forking, is not.
+pid_t ForkInChild() {
+#if defined(__GLIBC__) && defined(__GLIBC_PREREQ)
+#if __GLIBC_PREREQ(2, 34)
+    return ::_Fork();
+#else
+    return ::fork();
+#endif
+#else
+    return ::fork();
+#endif
 }
 
 } // namespace
@@ -71,12 +100,11 @@ bool OpenAddress(const char* address) {
         return false;
     }
     if (child == 0) {
-        const pid_t openerPid = ::fork();
+        const pid_t openerPid = ForkInChild();
         if (openerPid == 0) {
-            // dup2 clears close-on-exec on the copies, so 0, 1 and 2 stay open.
-            ::dup2(devNull, STDIN_FILENO);
-            ::dup2(devNull, STDOUT_FILENO);
-            ::dup2(devNull, STDERR_FILENO);
+            PointAt(devNull, STDIN_FILENO);
+            PointAt(devNull, STDOUT_FILENO);
+            PointAt(devNull, STDERR_FILENO);
             ::setsid(); // not in the program's process group: a Ctrl+C there is not its
             ::sigprocmask(SIG_SETMASK, &nothingBlocked, nullptr);
             ::execve(opener.c_str(), argv, environ);
