@@ -5,9 +5,13 @@
 // table, its cushion, the balls, the dial and the logo) looks the same in
 // every one.
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,15 +70,35 @@ class DesktopColours : public WindowTest {
         WindowTest::TearDown();
         QApplication::setPalette(saved_);
     }
+    // Switches the desktop to `s` and waits until the window has shown it (a
+    // repaint goes on screen with the window's next frame); gives up after a
+    // few seconds, and the checks that follow then say what is wrong.
     static void Use(const Scheme& s) {
         QApplication::setPalette(PaletteOf(s));
-        QCoreApplication::processEvents();
+        WaitUntilShown(s);
+    }
+    static void WaitUntilShown(const Scheme& s) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ShowsBackground(s) && std::chrono::steady_clock::now() < giveUp) {
+            QTest::qWait(5);
+        }
+    }
+    // What the window system was given, not a fresh rendering: a window that
+    // failed to repaint shows its old colours here.
+    static QImage OnScreen() {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(Window()->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static bool ShowsBackground(const Scheme& s) {
+        return PixelOf(OnScreen(), 2, 2) == s.buttonFace;
     }
 
     // The whole window as it stands on screen in `s`.
     static void ExpectWindowIn(const Scheme& s) {
         SCOPED_TRACE(s.name);
-        const QImage image = Window()->grab().toImage();
+        const QImage image = OnScreen();
         ASSERT_EQ(image.size(), QSize(992, 568));
 
         // The background, around the cushion and between the controls.
@@ -191,20 +215,23 @@ class DarkFromTheStart : public DesktopColours {
 };
 
 TEST_F(DarkFromTheStart, WindowComesUpDark) {
+    WaitUntilShown(Dark);
     ExpectWindowIn(Dark);
 }
 
-// A shot in which the desktop switches to dark at the third dispatch and the
-// window is looked at at the sixth; it is stopped at the tenth. Returns the balls
-// and the picture it leaves.
+// A shot in which the desktop switches to dark at the third dispatch. In the
+// switched shot the window is looked at as soon as its background shows dark,
+// and the shot is stopped there; the plain shot is stopped after as many
+// dispatches. Returns the balls and the picture a shot leaves.
 struct ShotResult {
     TBall balls[BallCount];
     std::vector<TColor> picture;
+    int dispatches;
 };
 
 class DesktopColoursInAShot : public DesktopColours {
   protected:
-    ShotResult Shot(bool switchToDark) {
+    ShotResult Shot(bool switchToDark, int stopAt) {
         Space(); // the start layout, drawn afresh
         Press(360, 160);
         MoveTo(410, 160);
@@ -218,11 +245,13 @@ class DesktopColoursInAShot : public DesktopColours {
             if (switchToDark && dispatches == 3) {
                 QApplication::setPalette(PaletteOf(Dark));
             }
-            if (switchToDark && dispatches == 6) {
-                ExpectWindowIn(Dark);
-                EXPECT_TRUE(Running) << "the shot stopped";
-            }
-            if (dispatches == 10) {
+            const bool stop =
+                switchToDark ? dispatches > 3 && ShowsBackground(Dark) : dispatches == stopAt;
+            if (stop) {
+                if (switchToDark) {
+                    ExpectWindowIn(Dark);
+                    EXPECT_TRUE(Running) << "the shot stopped";
+                }
                 Space();
                 return;
             }
@@ -231,16 +260,19 @@ class DesktopColoursInAShot : public DesktopColours {
         Later(everyDispatch);
         Release(410, 160);
         EXPECT_FALSE(Running);
-        EXPECT_GE(dispatches, 10) << "the shot ended before the tenth dispatch";
-        ShotResult r{{Balls[0], Balls[1], Balls[2]}, TablePicture()};
+        ShotResult r{{Balls[0], Balls[1], Balls[2]}, TablePicture(), dispatches};
         return r;
     }
 };
 
 TEST_F(DesktopColoursInAShot, SwitchRepaintsTheWindowAndLeavesTheShotAlone) {
     Use(Light);
-    const ShotResult plain = Shot(false);
-    const ShotResult switched = Shot(true);
+    const ShotResult switched = Shot(true, 0);
+    ASSERT_FALSE(watchdogFired) << "the window never showed the dark background during the shot";
+    ExpectWindowIn(Dark);
+    Use(Light);
+    const ShotResult plain = Shot(false, switched.dispatches);
+    ASSERT_EQ(plain.dispatches, switched.dispatches);
     for (int i = 0; i < BallCount; ++i) {
         SCOPED_TRACE("ball " + std::to_string(i));
         EXPECT_EQ(switched.balls[i].X, plain.balls[i].X);
@@ -250,7 +282,6 @@ TEST_F(DesktopColoursInAShot, SwitchRepaintsTheWindowAndLeavesTheShotAlone) {
     }
     EXPECT_NE(plain.balls[0].X, StartLayout[0].X) << "the ball did not move";
     EXPECT_TRUE(switched.picture == plain.picture) << "the table's picture changed";
-    ExpectWindowIn(Dark);
 }
 
 } // namespace
