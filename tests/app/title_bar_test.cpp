@@ -157,6 +157,13 @@ TEST_F(OwnTitleBar, HoverIsRightWhenTheWindowComesBack) {
     QCursor::setPos(Bar()->mapToGlobal(QPoint(200, 10)));
     QTest::mouseMove(Bar(), QPoint(200, 10));
     EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::None);
+
+    // Off the window altogether, then minimised and back: nothing lit.
+    QCursor::setPos(top->mapToGlobal(QPoint(top->width() + 50, top->height() + 50)));
+    top->showMinimized();
+    top->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::None);
 }
 
 TEST_F(OwnTitleBar, KeysStillReachTheWindow) {

@@ -123,8 +123,11 @@ void TTitleBar::SetHovered(TButton b) {
 }
 
 void TTitleBar::HoverFromPointer() {
+    // The pointer's last known place is only ours while it is over the bar:
+    // after it left, it may rest on another window.
     const QPoint at = mapFromGlobal(QCursor::pos());
-    const bool over = isVisible() && !window()->isMinimized() && rect().contains(at);
+    const bool over =
+        isVisible() && !window()->isMinimized() && underMouse() && rect().contains(at);
     SetHovered(over ? ButtonAt(at) : TButton::None);
 }
 
