@@ -4,17 +4,16 @@
 // whose action opens the maker's page.
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
 #include <QObject>
-#include <QUrl>
 #include <QVariant>
 
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "opener_stub.h"
 #include "window_fixture.h"
 
 namespace {
@@ -27,20 +26,9 @@ std::string Name(QAccessibleInterface* a) {
     return a->text(QAccessible::Name).toStdString();
 }
 
-// Stands in for the browser: records what the desktop would have opened.
-class PageCatcher : public QObject {
-    Q_OBJECT
-  public:
-    std::vector<QUrl> urls;
-  public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
-
 class AccessibleWindow : public WindowTest {
   protected:
     void SetUp() override {
-        // Should the opener reach a real desktop, it starts nothing.
-        qputenv("BROWSER", "true");
         WindowTest::SetUp();
         SpeedDial->onChange = [this](TObject* sender, std::uint8_t position) {
             EXPECT_EQ(sender, SpeedDial);
@@ -48,13 +36,7 @@ class AccessibleWindow : public WindowTest {
             changes.push_back(position);
         };
     }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        WindowTest::TearDown();
-    }
-
     std::vector<int> changes;
-    PageCatcher catcher;
 
     static QAccessibleInterface* Dial() { return Of(SpeedDial->Widget()); }
     static QAccessibleValueInterface* DialValue() {
@@ -212,20 +194,22 @@ TEST_F(AccessibleWindow, DialSetToAValueLooksAsDraggedThere) {
 }
 
 TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    const StubOpener opener;
+    const std::string once = std::string(WebPageAddress) + "\n";
     SpeedDial->Setposition(35);
     const std::vector<TColor> table = TablePicture();
 
     QAccessibleActionInterface* action = Of(Form1->Image1->Widget())->actionInterface();
     ASSERT_NE(action, nullptr);
     action->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(catcher.urls.front().toString().toStdString(), WebPageAddress);
+    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    EXPECT_EQ(opener.Opened(), once);
 
     // An action it does not have does nothing.
     action->doAction(QAccessibleActionInterface::toggleAction());
     action->doAction(QString());
-    EXPECT_EQ(catcher.urls.size(), 1u);
+    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    EXPECT_EQ(opener.Opened(), once);
     EXPECT_EQ(SpeedDial->position(), 35);
     EXPECT_EQ(TablePicture(), table);
 
@@ -234,10 +218,9 @@ TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     Of(SpeedDial->Widget())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(catcher.urls.size(), 1u);
+    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    EXPECT_EQ(opener.Opened(), once);
     EXPECT_EQ(SpeedDial->position(), 35);
 }
 
 } // namespace
-
-#include "accessibility_test.moc"

@@ -1,25 +1,17 @@
 // The logo link: a click hands the maker's address to the desktop's opener and
 // touches nothing else, also while a shot runs.
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QObject>
 #include <QUrl>
 
+#include <string>
 #include <vector>
 
+#include "opener_stub.h"
 #include "window_fixture.h"
 
 namespace {
-
-// Stands in for the browser: records what the desktop would have opened.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-  public:
-    std::vector<QUrl> urls;
-  public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 struct State {
     TBall balls[BallCount];
@@ -61,13 +53,21 @@ class LogoLink : public WindowTest {
         qputenv("BROWSER", "true");
         WindowTest::SetUp();
     }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        WindowTest::TearDown();
+    // How many times the stub opener was started with the maker's address, once
+    // every opener started so far has finished; -1 if it got anything else.
+    static int OpenedPages(const StubOpener& opener) {
+        EXPECT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+        const std::string opened = opener.Opened();
+        const std::string line = std::string(WebPageAddress) + "\n";
+        int n = 0;
+        for (std::size_t at = 0; at < opened.size(); at += line.size(), ++n) {
+            if (opened.compare(at, line.size(), line) != 0) {
+                ADD_FAILURE() << "the opener got: " << opened;
+                return -1;
+            }
+        }
+        return n;
     }
-    // Stands in for the browser once registered as the handler of http addresses.
-    UrlCatcher catcher;
-    void CatchUrls() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open"); }
     static void ClickLogo(Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(Form1->Image1->Widget(), button, {}, QPoint(40, 9));
     }
@@ -80,15 +80,14 @@ TEST_F(LogoLink, ClickOpensTheAddressAndChangesNothing) {
     SpeedDial->Setposition(35);
     const State before = State::Now();
 
-    // The opener as the platform provides it (it fails here, quietly).
+    // The desktop's own opener, whatever it does here.
     ClickLogo();
     EXPECT_TRUE(State::Now() == before);
 
-    CatchUrls();
+    const StubOpener opener;
     ClickLogo();
-    ASSERT_EQ(catcher.urls.size(), 1u);
-    const QUrl url = catcher.urls.front();
-    EXPECT_EQ(url.toString().toStdString(), WebPageAddress);
+    EXPECT_EQ(OpenedPages(opener), 1);
+    const QUrl url(QString::fromUtf8(WebPageAddress));
     EXPECT_EQ(url.scheme().toStdString(), "http");
     EXPECT_EQ(url.path().toStdString(), "/math/");
     EXPECT_FALSE(url.host().isEmpty());
@@ -96,7 +95,7 @@ TEST_F(LogoLink, ClickOpensTheAddressAndChangesNothing) {
 
     // Only a left click is a click.
     ClickLogo(Qt::RightButton);
-    EXPECT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(OpenedPages(opener), 1);
 }
 
 // Records the mouse events that reach a widget.
@@ -121,7 +120,7 @@ class MouseEventLog : public QObject {
 };
 
 TEST_F(LogoLink, DoubleClickOpensThePageOnce) {
-    CatchUrls();
+    const StubOpener opener;
     QWidget* logo = Form1->Image1->Widget();
     const MouseEventLog seen(logo);
 
@@ -133,15 +132,15 @@ TEST_F(LogoLink, DoubleClickOpensThePageOnce) {
               (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}))
         << "the logo did not get the double click as a display delivers it";
-    EXPECT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(OpenedPages(opener), 1);
 
     // The next click is a click again.
     ClickLogo();
-    EXPECT_EQ(catcher.urls.size(), 2u);
+    EXPECT_EQ(OpenedPages(opener), 2);
 }
 
 TEST_F(LogoLink, ShotGoesOnAfterAClick) {
-    CatchUrls();
+    const StubOpener opener;
     Press(360, 160);
     MoveTo(410, 160);
     bool runningAfterClick = false;
@@ -151,10 +150,8 @@ TEST_F(LogoLink, ShotGoesOnAfterAClick) {
         Space();
     }));
     EXPECT_TRUE(runningAfterClick);
-    EXPECT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(OpenedPages(opener), 1);
     EXPECT_EQ(Balls[0].Speed, CueSpeed);
 }
 
 } // namespace
-
-#include "logo_test.moc"

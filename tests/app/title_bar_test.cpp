@@ -2,6 +2,9 @@
 // to the program: caption, minimise and close, no maximise, and the window
 // keeps its fixed size whatever is done to the bar.
 
+#include <QCursor>
+#include <QPalette>
+
 #include "platform/forms/title_bar.h"
 #include "window_fixture.h"
 
@@ -79,6 +82,88 @@ TEST_F(OwnTitleBar, CloseRunsTheCloseHandlerAndEndsTheProgram) {
     EXPECT_EQ(destroyCount, 0) << "the window goes only when the event loop has ended";
     Application->Run();
     EXPECT_EQ(destroyCount, 1);
+}
+
+// The bar in the desktop's colours: its own background in the window colour,
+// the caption in the window-text colour, on a light and on a dark desktop.
+TEST_F(OwnTitleBar, TakesItsColoursFromTheDesktop) {
+    const QPalette saved = QApplication::palette();
+    struct Row {
+        const char* what;
+        QColor window;
+        QColor text;
+    };
+    for (const Row& row : {Row{"light", QColor(246, 245, 244), QColor(46, 52, 54)},
+                           Row{"dark", QColor(48, 48, 48), QColor(255, 255, 255)}}) {
+        SCOPED_TRACE(row.what);
+        QPalette p(row.window, row.window);
+        p.setColor(QPalette::WindowText, row.text);
+        QApplication::setPalette(p);
+        QCoreApplication::processEvents();
+        const QImage bar = Bar()->grab().toImage();
+        EXPECT_EQ(bar.pixelColor(4, 4), row.window) << "the bar's own background";
+        // The caption: some pixels in the text colour (bold, so solid strokes),
+        // around the middle of the bar.
+        int text = 0;
+        for (int y = 0; y < bar.height(); ++y) {
+            for (int x = bar.width() / 2 - 40; x < bar.width() / 2 + 40; ++x) {
+                text += bar.pixelColor(x, y) == row.text ? 1 : 0;
+            }
+        }
+        EXPECT_GT(text, 0) << "no caption in the text colour";
+        // Each button: its icon in the text colour at the middle of its circle,
+        // on a circle that differs from the bar.
+        for (TTitleBar::TButton b : {TTitleBar::TButton::Minimise, TTitleBar::TButton::Close}) {
+            const QPoint c = Middle(b);
+            const QColor circle = bar.pixelColor(c.x() - 9, c.y() - 1);
+            EXPECT_NE(circle, row.window) << "no circle behind the button";
+            EXPECT_LT(std::abs(circle.lightness() - row.window.lightness()), 64)
+                << "the circle stands out from the bar more than a flat button does";
+        }
+        const QColor cross = bar.pixelColor(Middle(TTitleBar::TButton::Close));
+        EXPECT_LT(std::abs(cross.red() - row.text.red()) +
+                      std::abs(cross.green() - row.text.green()) +
+                      std::abs(cross.blue() - row.text.blue()),
+                  12)
+            << "the cross is not in the text colour";
+    }
+    QApplication::setPalette(saved);
+}
+
+// Back from minimised with the pointer resting on a button: that button is lit
+// at once, before any move, and no press survives the minimising.
+TEST_F(OwnTitleBar, HoverIsRightWhenTheWindowComesBack) {
+    QWidget* top = Form1->TopLevel();
+    const QImage unlit = Bar()->grab().toImage();
+    QTest::mouseMove(Bar(), Middle(TTitleBar::TButton::Minimise));
+    QTest::mouseClick(Bar(), Qt::LeftButton, {}, Middle(TTitleBar::TButton::Minimise));
+    ASSERT_TRUE(top->isMinimized());
+    EXPECT_EQ(Bar()->Pressed(), TTitleBar::TButton::None);
+    EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::None) << "lit while minimised";
+
+    // The pointer now rests on the close button; the window comes back.
+    QCursor::setPos(Bar()->mapToGlobal(Middle(TTitleBar::TButton::Close)));
+    top->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::Close);
+    EXPECT_EQ(Bar()->Pressed(), TTitleBar::TButton::None);
+    const QImage lit = Bar()->grab().toImage();
+    const QPoint closeRim = Middle(TTitleBar::TButton::Close) + QPoint(-9, -1);
+    const QPoint minimiseRim = Middle(TTitleBar::TButton::Minimise) + QPoint(-9, -1);
+    EXPECT_NE(lit.pixelColor(closeRim), unlit.pixelColor(closeRim)) << "close not lit";
+    EXPECT_EQ(lit.pixelColor(minimiseRim), unlit.pixelColor(minimiseRim)) << "minimise still lit";
+
+    // And it leaves when the pointer does.
+    QCursor::setPos(Bar()->mapToGlobal(QPoint(200, 10)));
+    QTest::mouseMove(Bar(), QPoint(200, 10));
+    EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::None);
+
+    // Off the window altogether, then minimised and back: nothing lit.
+    QCursor::setPos(top->mapToGlobal(QPoint(top->width() + 50, top->height() + 50)));
+    top->showMinimized();
+    top->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar()->Hovered(), TTitleBar::TButton::None);
 }
 
 TEST_F(OwnTitleBar, KeysStillReachTheWindow) {

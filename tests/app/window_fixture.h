@@ -66,7 +66,13 @@ inline TColor PixelOf(const QImage& image, int x, int y) {
 }
 
 inline const TColor CushionColor = RGB(64, 0, 0);
-inline const TColor WindowBackground = RGB(240, 240, 240);
+// The window's background: the desktop's button-face colour, as the
+// application's palette has it now.
+inline TColor WindowBackground() {
+    const QColor c = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    return RGB(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+               static_cast<std::uint8_t>(c.blue()));
+}
 
 class WindowTest : public ::testing::Test {
   protected:

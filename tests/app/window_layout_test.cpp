@@ -231,7 +231,7 @@ TEST_F(WindowPixels, CushionBandSurroundsTheTable) {
     }
 
     // The window's background around it, and in the gaps between the controls.
-    const auto background = [](int, int) { return WindowBackground; };
+    const auto background = [](int, int) { return WindowBackground(); };
     EXPECT_TRUE(Region(image, 0, 0, 992, 6, all, background));
     EXPECT_TRUE(Region(image, 0, 506, 992, 512, all, background));
     EXPECT_TRUE(Region(image, 0, 0, 6, 568, all, background));
@@ -301,7 +301,7 @@ TEST_F(WindowPixels, LogoLetsTheBackgroundThroughItsKeyColour) {
     const auto all = [](int, int) { return true; };
     EXPECT_TRUE(Region(image, 888, 528, 967, 547, all, [&](int x, int y) {
         const TColor c = logo.Pixel(x - 888, y - 528);
-        return c == key ? WindowBackground : c;
+        return c == key ? WindowBackground() : c;
     }));
 }
 

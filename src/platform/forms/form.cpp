@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -101,6 +102,16 @@ class TFormWidget : public QWidget {
     void Detach() { form_ = nullptr; }
 
   protected:
+    bool event(QEvent* e) override {
+        const bool handled = QWidget::event(e);
+        // The desktop switched its colours (light to dark, say): also in the
+        // middle of a shot, whose loop dispatches this like any other event.
+        if (form_ &&
+            (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)) {
+            form_->PaletteChanged();
+        }
+        return handled;
+    }
     void paintEvent(QPaintEvent* e) override {
         if (!form_) {
             return;
@@ -205,10 +216,48 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    QPalette palette = widget_->palette();
-    palette.setColor(QPalette::Window, ToQColor(color));
-    palette.setColor(QPalette::WindowText, ToQColor(clWindowText));
-    widget_->setPalette(palette);
+    // The background is ours to fill (HandlePaint), looked up at every paint.
+    widget_->update();
+}
+
+void TForm::PaletteChanged() {
+    widget_->update();
+}
+
+namespace {
+
+// Which of the palette's roles stands for each system colour the program knows.
+struct TSystemColorRole {
+    TColor color;
+    QPalette::ColorRole role;
+    QPalette::ColorGroup group = QPalette::Active;
+};
+constexpr TSystemColorRole SystemColorRoles[] = {
+    {clWindow, QPalette::Base},
+    {clWindowText, QPalette::WindowText},
+    {clHighlight, QPalette::Highlight},
+    {clHighlightText, QPalette::HighlightedText},
+    {clBtnFace, QPalette::Button},
+    {clBtnShadow, QPalette::Dark},
+    {clGrayText, QPalette::WindowText, QPalette::Disabled}, // the text of what is disabled
+    {clBtnText, QPalette::ButtonText},
+    {clBtnHighlight, QPalette::Light},
+};
+
+} // namespace
+
+TColor ColorToRGB(TColor c) {
+    if (!IsSystemColor(c)) {
+        return c & 0x00FFFFFFu;
+    }
+    for (const TSystemColorRole& s : SystemColorRoles) {
+        if (s.color == c) {
+            const QColor q = QGuiApplication::palette().color(s.group, s.role);
+            return RGB(static_cast<std::uint8_t>(q.red()), static_cast<std::uint8_t>(q.green()),
+                       static_cast<std::uint8_t>(q.blue()));
+        }
+    }
+    return clBlack;
 }
 
 namespace {
@@ -328,7 +377,7 @@ void TForm::HandlePaint(const TRect& area) {
     TCanvas& c = canvas_;
     const TBrush saved = c.Brush;
     painting_ = true;
-    c.Brush.Color = color_;
+    c.Brush.Color = ColorToRGB(color_);
     c.Brush.Style = TBrushStyle::bsSolid;
     c.FillRect(area);
     c.Brush = saved;

@@ -21,9 +21,31 @@ enum class TTitleBarPolicy : std::uint8_t {
     Own,       // the form itself, above its client area
 };
 
-// The system's button-face colour, the background of forms.
-inline constexpr TColor clBtnFace = RGB(240, 240, 240);
-inline constexpr TColor clWindowText = RGB(0, 0, 0);
+// System colours: not an RGB value but the index of one of the desktop's own
+// colours, marked by a set high byte, as the toolkit the program was written
+// against numbered them. The window layer looks each up in the application's
+// palette whenever it paints (ColorToRGB), so a light, dark or high-contrast
+// desktop shows its own colours, also after it switches while the program
+// runs. The pixel layer only ever sees the RGB value a lookup gave.
+inline constexpr TColor clSystemColor = 0xFF000000u;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clWindowText = clSystemColor | 8;
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+// The background of forms.
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnShadow = clSystemColor | 16;
+inline constexpr TColor clGrayText = clSystemColor | 17;
+inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clBtnHighlight = clSystemColor | 20;
+
+constexpr bool IsSystemColor(TColor c) {
+    return (c & 0xFF000000u) == clSystemColor;
+}
+// The RGB value of a colour: a system colour as the application's palette has
+// it now (black for an index the desktop has no colour for), any other colour
+// as it is.
+TColor ColorToRGB(TColor c);
 
 enum class TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, ANSI_CHARSET = 0 };
 
@@ -106,6 +128,8 @@ class TForm : public TWinControl {
   private:
     void CanvasChanged(const TRect& r);
     void CentreWhenFramed();
+    // The desktop's palette changed: everything in a system colour repaints.
+    void PaletteChanged();
 
     std::string caption_;
     int clientWidth_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/forms/std_controls.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -63,15 +64,54 @@ QFont ResolveFont(const TFont& f) {
 
 } // namespace
 
+// A label whose text colour may be one of the desktop's: looked up again when
+// the desktop's palette changes.
+class TLabelWidget : public QLabel {
+  public:
+    TLabelWidget(const TLabel* label, QWidget* parent) : QLabel(parent), label_(label) {}
+    void Detach() { label_ = nullptr; }
+    void ApplyColour() {
+        if (!label_) {
+            return;
+        }
+        const QColor colour = ToQColor(ColorToRGB(label_->Font().Color));
+        // Setting the palette sends a palette change: set only what differs.
+        if (palette().isBrushSet(QPalette::Active, QPalette::WindowText) &&
+            palette().color(QPalette::WindowText) == colour) {
+            return;
+        }
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, colour);
+        setPalette(p);
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        const bool handled = QLabel::event(e);
+        // The desktop's palette changed (Qt tells the window, which passes a
+        // palette change on to its children).
+        if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) {
+            ApplyColour();
+        }
+        return handled;
+    }
+
+  private:
+    const TLabel* label_;
+};
+
 TLabel::TLabel(TComponent* AOwner) : TComponent(AOwner) {}
 
 TLabel::~TLabel() {
-    delete label_;
+    if (label_) {
+        label_->Detach();
+        delete label_;
+    }
 }
 
 void TLabel::SetParent(TWinControl* AParent) {
     if (!label_) {
-        label_ = new QLabel(AParent ? AParent->Handle() : nullptr);
+        label_ = new TLabelWidget(this, AParent ? AParent->Handle() : nullptr);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         label_->setFocusPolicy(Qt::NoFocus);
         label_->setTextFormat(Qt::PlainText);
@@ -103,6 +143,10 @@ void TLabel::SetFont(const TFont& font) {
     Apply();
 }
 
+QLabel* TLabel::Widget() const {
+    return label_;
+}
+
 std::string TLabel::ResolvedFamily() const {
     return QFontInfo(ResolveFont(font_)).family().toStdString();
 }
@@ -118,9 +162,7 @@ void TLabel::Apply() {
         return;
     }
     label_->setFont(font);
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
-    label_->setPalette(palette);
+    label_->ApplyColour();
     label_->setText(QString::fromStdString(caption_));
     label_->setGeometry(left_, top_, width_, height_);
 }

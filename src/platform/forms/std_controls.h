@@ -10,6 +10,7 @@
 
 class QLabel;
 class TImageWidget;
+class TLabelWidget;
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -53,7 +54,7 @@ class TLabel : public TComponent {
     const TFont& Font() const { return font_; }
     bool AutoSize = true;
 
-    QLabel* Widget() const { return label_; }
+    QLabel* Widget() const;
     // The face fontconfig actually gave for the font's name.
     std::string ResolvedFamily() const;
 
@@ -65,7 +66,7 @@ class TLabel : public TComponent {
     int height_ = 0;
     std::string caption_;
     TFont font_;
-    QLabel* label_ = nullptr;
+    TLabelWidget* label_ = nullptr;
 };
 
 // A picture at its natural size, optionally transparent (the colour of its

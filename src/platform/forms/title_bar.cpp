@@ -1,6 +1,9 @@
 #include "platform/forms/title_bar.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,11 +20,16 @@
 namespace {
 
 constexpr int ButtonWidth = 34;
-const QColor BarColour(222, 222, 222);
-const QColor CaptionColour(32, 32, 32);
-const QColor HoverColour(200, 200, 200);
-const QColor PressColour(176, 176, 176);
-const QColor CloseHoverColour(224, 64, 64);
+// Adwaita's title-bar buttons: a 24 pixel circle around a 16 pixel symbolic icon.
+constexpr qreal ButtonDiameter = 24;
+constexpr qreal IconHalf = 4.5;
+
+// A colour between `from` and `to`, `t` of the way.
+QColor Mix(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
+                            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
 
 } // namespace
 
@@ -53,33 +61,128 @@ TTitleBar::TButton TTitleBar::ButtonAt(const QPoint& p) const {
 }
 
 void TTitleBar::paintEvent(QPaintEvent*) {
+    // Every colour from the palette: the bar in the window's colour, the
+    // caption and the icons in its text colour, the circles a mix of the two,
+    // so that a light, a dark and a high-contrast desktop each get theirs.
+    const QPalette& pal = palette();
+    const bool active = window()->isActiveWindow();
+    const QColor bar = pal.color(QPalette::Active, QPalette::Window);
+    const QColor text =
+        pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::WindowText);
     QPainter p(this);
-    p.fillRect(rect(), BarColour);
-    p.setPen(QColor(180, 180, 180));
+    p.fillRect(rect(), bar);
+    p.setPen(Mix(bar, pal.color(QPalette::Active, QPalette::WindowText), 0.18));
     p.drawLine(0, height() - 1, width() - 1, height() - 1);
 
-    const QRect captionArea(ButtonWidth * 2, 0, width() - ButtonWidth * 4, height() - 1);
-    p.setPen(CaptionColour);
-    p.drawText(captionArea, Qt::AlignCenter, window()->windowTitle());
+    // The caption centred on the whole bar, as GNOME centres it, clear of the
+    // buttons on both sides.
+    QFont caption = font();
+    caption.setBold(true);
+    p.setFont(caption);
+    p.setPen(active ? text : Mix(bar, text, 0.55));
+    const int side = ButtonWidth * 2 + 6;
+    const QRect captionArea(side, 0, width() - 2 * side, height() - 1);
+    const QString title = QFontMetrics(caption).elidedText(window()->windowTitle(), Qt::ElideRight,
+                                                           captionArea.width());
+    p.drawText(captionArea, Qt::AlignCenter, title);
 
     p.setRenderHint(QPainter::Antialiasing);
     for (TButton b : {TButton::Minimise, TButton::Close}) {
-        const QRect r = ButtonRect(b).adjusted(0, 0, 0, -1);
+        const QPointF c = QRectF(ButtonRect(b).adjusted(0, 0, 0, -1)).center();
+        qreal shade = 0.10;
         if (b == pressed_ && b == hovered_) {
-            p.fillRect(r, PressColour);
-        } else if (b == hovered_) {
-            p.fillRect(r, b == TButton::Close ? CloseHoverColour : HoverColour);
+            shade = 0.28;
+        } else if (b == hovered_ || b == pressed_) {
+            shade = 0.18;
         }
-        const QPointF c = QRectF(r).center();
-        QPen pen(b == TButton::Close && b == hovered_ ? Qt::white : CaptionColour, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Mix(bar, text, shade));
+        p.drawEllipse(c, ButtonDiameter / 2, ButtonDiameter / 2);
+
+        QPen pen(text, 1.5);
+        pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         if (b == TButton::Minimise) {
-            p.drawLine(QPointF(c.x() - 5, c.y() + 4), QPointF(c.x() + 5, c.y() + 4));
+            // A short bar low in the icon's square.
+            p.drawLine(QPointF(c.x() - IconHalf, c.y() + 3.25),
+                       QPointF(c.x() + IconHalf, c.y() + 3.25));
         } else {
-            p.drawLine(QPointF(c.x() - 5, c.y() - 5), QPointF(c.x() + 5, c.y() + 5));
-            p.drawLine(QPointF(c.x() - 5, c.y() + 5), QPointF(c.x() + 5, c.y() - 5));
+            p.drawLine(QPointF(c.x() - IconHalf, c.y() - IconHalf),
+                       QPointF(c.x() + IconHalf, c.y() + IconHalf));
+            p.drawLine(QPointF(c.x() - IconHalf, c.y() + IconHalf),
+                       QPointF(c.x() + IconHalf, c.y() - IconHalf));
         }
     }
+}
+
+void TTitleBar::SetHovered(TButton b) {
+    if (b != hovered_) {
+        hovered_ = b;
+        update();
+    }
+}
+
+void TTitleBar::HoverFromPointer() {
+    // The pointer's last known place is only ours while it is over the bar:
+    // after it left, it may rest on another window.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const bool over =
+        isVisible() && !window()->isMinimized() && underMouse() && rect().contains(at);
+    SetHovered(over ? ButtonAt(at) : TButton::None);
+}
+
+void TTitleBar::WatchWindow() {
+    if (watching_) {
+        return;
+    }
+    if (QWindow* w = window()->windowHandle()) {
+        w->installEventFilter(this);
+        window()->installEventFilter(this);
+        watching_ = true;
+    }
+}
+
+bool TTitleBar::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Show:
+        WatchWindow();
+        HoverFromPointer();
+        break;
+    case QEvent::Enter:
+        SetHovered(ButtonAt(static_cast<QEnterEvent*>(e)->position().toPoint()));
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool TTitleBar::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::WindowStateChange:
+        // Going away: a press or a highlight must not outlive it. Coming back:
+        // the pointer may already rest on a button.
+        if (window()->isMinimized()) {
+            pressed_ = TButton::None;
+            SetHovered(TButton::None);
+        } else {
+            HoverFromPointer();
+        }
+        break;
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        HoverFromPointer();
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TTitleBar::mousePressEvent(QMouseEvent* e) {
@@ -115,11 +218,7 @@ void TTitleBar::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TTitleBar::mouseMoveEvent(QMouseEvent* e) {
-    const TButton now = ButtonAt(e->position().toPoint());
-    if (now != hovered_) {
-        hovered_ = now;
-        update();
-    }
+    SetHovered(ButtonAt(e->position().toPoint()));
 }
 
 // A double click on a title bar maximises elsewhere; this window keeps its size.
@@ -128,8 +227,7 @@ void TTitleBar::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TTitleBar::leaveEvent(QEvent*) {
-    hovered_ = TButton::None;
-    update();
+    SetHovered(TButton::None);
 }
 
 bool NeedsOwnTitleBar() {
