@@ -74,8 +74,6 @@ SKIP_CODE=77
 APP=""
 APP_PID=""
 APP_EXIT=""
-XVFB_PID=""
-WM_PID=""
 RUNTIME=""
 WIN=""
 # The client area: CX, CY its top-left pixel on the screen (screen units), CW x CH its size in
@@ -156,14 +154,7 @@ cleanup() {
     fi
     [[ -n "${COMPOSITOR_PID:-}" ]] && compositor_stop
     rm -f ./*.fifo
-    if [[ -n "$WM_PID" ]]; then
-        kill -TERM "$WM_PID" 2>/dev/null
-        wait "$WM_PID" 2>/dev/null
-    fi
-    if [[ -n "$XVFB_PID" ]]; then
-        kill -TERM "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
+    [[ -n "${X11_PID:-}" ]] && x11_stop
     [[ -n "$RUNTIME" ]] && rm -rf "$RUNTIME"
     if [[ -s app.err ]]; then
         echo "---- program's standard error (last 80 lines) ----"
@@ -200,9 +191,7 @@ e2e_setup() {
     e2e_begin "$@"
     log "time scale $SCALE, $PLATFORM at screen scale $SCREEN_SCALE, program $APP"
     if [[ "$PLATFORM" == x11 ]]; then
-        start_display
-        ((SCREEN_SCALE > 1)) && set_x11_dpi
-        start_window_manager
+        start_x11
     else
         start_compositor
         start_input
@@ -251,43 +240,15 @@ e2e_begin() {
     mkdir -p "$XDG_CONFIG_HOME"
 }
 
-# Starts Xvfb on a display number nobody uses. Other test runs may pick numbers at the same
-# time: a server that loses the race exits at once, and the lock file names the winner's pid.
-start_display() {
-    local attempt n deadline lockpid
-    for attempt in $(seq 1 30); do
-        n=$((300 + RANDOM % 600))
-        [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-        Xvfb ":$n" -screen 0 "$((SCREEN_W * SCREEN_SCALE))x$((SCREEN_H * SCREEN_SCALE))x24" \
-            -nolisten tcp -noreset \
-            >"xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        deadline="$(deadline_after_ms 30000)"
-        while kill -0 "$XVFB_PID" 2>/dev/null && (($(now_us) < deadline)); do
-            if [[ -S "/tmp/.X11-unix/X$n" && -r "/tmp/.X$n-lock" ]]; then
-                lockpid="$(tr -dc '0-9' <"/tmp/.X$n-lock")"
-                if [[ "$lockpid" == "$XVFB_PID" ]] &&
-                    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-                    export DISPLAY=":$n"
-                    log "Xvfb ready on $DISPLAY (pid $XVFB_PID, attempt $attempt)"
-                    return
-                fi
-            fi
-            sleep 0.05
-        done
-        kill -TERM "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
-    done
-    fail "could not start Xvfb on a free display; last log: $(tail -n 5 xvfb.log 2>/dev/null)"
-}
-
-# What a desktop on a HiDPI screen tells its programs over X11: Qt reads its scale from it, as it
-# does on such a desktop. (QT_SCALE_FACTOR would force the scale past the program instead.)
-set_x11_dpi() {
-    echo "Xft.dpi: $((96 * SCREEN_SCALE))" | xrdb -nocpp -merge ||
-        fail "cannot set Xft.dpi in the X server's resource database"
-    log "Xft.dpi set to $((96 * SCREEN_SCALE))"
+# Xvfb with openbox, the screen SCREEN_W x SCREEN_H logical pixels at the screen scale (see
+# compositors.sh, which the benchmark script starts its X servers with too).
+start_x11() {
+    # shellcheck source=compositors.sh
+    source "$E2E_DIR/compositors.sh"
+    X11_LOG_DIR="$PWD" X11_WIDTH="$SCREEN_W" X11_HEIGHT="$SCREEN_H" COMPOSITOR_TIMEOUT=$((30 * SCALE)) \
+        x11_start "$SCREEN_SCALE" 2>x11.err || fail "the X server did not start: $(cat x11.err)"
+    rm -f x11.err display
+    log "Xvfb ready on $DISPLAY (pid $X11_PID, screen scale $SCREEN_SCALE), openbox ready (pid $X11_WM_PID)"
 }
 
 # sway on its headless backend, its one output SCREEN_W x SCREEN_H logical pixels at the scale.
@@ -347,22 +308,6 @@ focus_window() {
     else
         swaymsg "[con_id=$WIN] focus" >/dev/null 2>&1
     fi
-}
-
-start_window_manager() {
-    openbox --sm-disable --config-file "$E2E_DIR/openbox-rc.xml" >"openbox.log" 2>&1 &
-    WM_PID=$!
-    local deadline
-    deadline="$(deadline_after_ms 30000)"
-    while (($(now_us) < deadline)); do
-        kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended at start: $(tail -n 5 openbox.log)"
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            log "openbox ready (pid $WM_PID)"
-            return
-        fi
-        sleep 0.05
-    done
-    fail "openbox did not take over the screen within $((30 * SCALE)) s"
 }
 
 # Starts the program and waits until its window is shown, placed and painted. Sets WIN and the
