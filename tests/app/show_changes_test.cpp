@@ -212,81 +212,88 @@ class FramesHeldBack : public QObject {
 
   private:
     QWindow* window_;
-    TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame) {
-        RepaintCounter counter(Table());
-        Press(580, 160);
-        MoveTo(700, 300); // the first picture goes out at once
-        EXPECT_EQ(counter.repaints, 1);
-        ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
-        ASSERT_TRUE(ScreenShowsWholePicture());
-        // Until the frame comes, moves are drawn into the paint box but held back.
+};
+
+TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame) {
+    RepaintCounter counter(Table());
+    Press(580, 160);
+    MoveTo(700, 300); // the first picture goes out at once
+    EXPECT_EQ(counter.repaints, 1);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
+    ASSERT_TRUE(ScreenShowsWholePicture());
+    // Until the frame comes, moves are drawn into the paint box but held back.
+    // The frame is kept away meanwhile, however long the moves take.
+    {
+        FramesHeldBack held(Window()->windowHandle());
         for (int i = 1; i <= 20; ++i) {
             MoveTo(700 - 10 * i, 300 + 5 * i);
         }
-        EXPECT_EQ(counter.repaints, 1);
-        EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
-        EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box's own picture is current";
-        WaitForFrame();
-        EXPECT_EQ(counter.repaints, 2) << "all the held-back moves in one repaint";
-        EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
-        EXPECT_TRUE(ScreenShowsWholePicture());
-        MoveTo(580, 160);
-        Release(580, 160);
+        EXPECT_EQ(counter.repaints, 1 + held.exposes);
     }
+    EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box's own picture is current";
+    Window()->windowHandle()->requestUpdate();
+    WaitForFrame();
+    EXPECT_EQ(counter.repaints, 2) << "all the held-back moves in one repaint";
+    EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    MoveTo(580, 160);
+    Release(580, 160);
+}
 
-    // A shot does not wait for the window's frames: with none coming at all it
-    // still runs all its frames, each drawn into the paint box and held back; the
-    // last picture goes out with the first frame that comes after it.
-    TEST_F(PacedShowChanges, AFastShotIsNotHeldUpAndItsLastPictureGoesOut) {
-        RepaintCounter counter(Table());
-        Press(596 - 16, 176 - 16);
-        MoveTo(580, 260);
-        ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame()) << "the aiming picture went out";
-        int frames = 0;
-        std::vector<TBall> whiteBallAtFrame;
-        std::function<void()> count = [&] {
-            whiteBallAtFrame.push_back(Balls[2]);
-            if (++frames < 400) {
-                Later(count);
-            } else {
-                Running = false;
-            }
-        };
-        Later(count);
-        counter.Reset();
-        {
-            FramesHeldBack held(Window()->windowHandle());
-            Release(580, 260);
-            ASSERT_EQ(frames, 400);
-            // Only a frame of the window puts a picture out (an expose counts as one).
-            EXPECT_LE(counter.repaints, held.exposes);
+// A shot does not wait for the window's frames: with none coming at all it
+// still runs all its frames, each drawn into the paint box and held back; the
+// last picture goes out with the first frame that comes after it.
+TEST_F(PacedShowChanges, AFastShotIsNotHeldUpAndItsLastPictureGoesOut) {
+    RepaintCounter counter(Table());
+    Press(596 - 16, 176 - 16);
+    MoveTo(580, 260);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame()) << "the aiming picture went out";
+    int frames = 0;
+    std::vector<TBall> whiteBallAtFrame;
+    std::function<void()> count = [&] {
+        whiteBallAtFrame.push_back(Balls[2]);
+        if (++frames < 400) {
+            Later(count);
+        } else {
+            Running = false;
         }
-        ASSERT_EQ(whiteBallAtFrame.size(), 400u);
-        EXPECT_NE(whiteBallAtFrame.back().Y, whiteBallAtFrame.front().Y)
-            << "the white ball did not move";
-        EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
-        EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box holds the last frame";
-        // The frame that was dropped leaves the clock waiting; the window's next one ends the wait.
-        Window()->windowHandle()->requestUpdate();
-        WaitForFrame();
-        EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
-        EXPECT_TRUE(ScreenShowsWholePicture()) << "the last frame of the run is on screen";
+    };
+    Later(count);
+    counter.Reset();
+    {
+        FramesHeldBack held(Window()->windowHandle());
+        Release(580, 260);
+        ASSERT_EQ(frames, 400);
+        // Only a frame of the window puts a picture out (an expose counts as one).
+        EXPECT_LE(counter.repaints, held.exposes);
     }
+    ASSERT_EQ(whiteBallAtFrame.size(), 400u);
+    EXPECT_NE(whiteBallAtFrame.back().Y, whiteBallAtFrame.front().Y)
+        << "the white ball did not move";
+    EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box holds the last frame";
+    // The frame that was dropped leaves the clock waiting; the window's next one ends the wait.
+    Window()->windowHandle()->requestUpdate();
+    WaitForFrame();
+    EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ScreenShowsWholePicture()) << "the last frame of the run is on screen";
+}
 
-    TEST_F(PacedShowChanges, AWindowThatComesBackIsNotLeftWaitingForALostFrame) {
-        Press(580, 160);
-        MoveTo(700, 300);
-        ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
-        // Hidden and shown again before its frame came: the expose ends the wait.
-        Form1->Hide();
-        Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
-        QCoreApplication::processEvents();
-        MoveTo(650, 320);
-        WaitForFrame();
-        EXPECT_TRUE(ScreenShowsWholePicture());
-        MoveTo(580, 160);
-        Release(580, 160);
-    }
+TEST_F(PacedShowChanges, AWindowThatComesBackIsNotLeftWaitingForALostFrame) {
+    Press(580, 160);
+    MoveTo(700, 300);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
+    // Hidden and shown again before its frame came: the expose ends the wait.
+    Form1->Hide();
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
+    QCoreApplication::processEvents();
+    MoveTo(650, 320);
+    WaitForFrame();
+    EXPECT_TRUE(ScreenShowsWholePicture());
+    MoveTo(580, 160);
+    Release(580, 160);
+}
 
 } // namespace
