@@ -504,18 +504,20 @@ def core_section(run, work):
                                                        ns(statistics.median(cpu)), cv(real), rate))
         return out + [""]
     border, before = core_runs(work, "before")
-    out += ["| benchmark | before: median time | CV | after: median time | median CPU | CV | change | "
-            "after: items or bytes per second |",
-            "|---|---:|---:|---:|---:|---:|---:|---|"]
+    out += ["On a busy machine the time (wall clock) waits for the processor; the CPU time does not, "
+            "and is the fairer comparison then.", "",
+            "| benchmark | before: median time | median CPU | CV (time) | after: median time | median CPU | "
+            "CV (time) | change (time / CPU) | after: items or bytes per second |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|---|"]
     for name in order + [n for n in border if n not in after]:
         a = after.get(name)
         b = before.get(name)
-        am = statistics.median(a[0]) if a else None
-        bm = statistics.median(b[0]) if b else None
-        change = "%+.1f %%" % ((am / bm - 1) * 100) if am and bm else ""
-        out.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            name, ns(bm) if bm else "-", cv(b[0]) if b else "-", ns(am) if am else "-",
-            ns(statistics.median(a[1])) if a else "-", cv(a[0]) if a else "-", change, a[2] if a else ""))
+        am, ac = (statistics.median(a[0]), statistics.median(a[1])) if a else (None, None)
+        bm, bc = (statistics.median(b[0]), statistics.median(b[1])) if b else (None, None)
+        change = "%+.1f %% / %+.1f %%" % ((am / bm - 1) * 100, (ac / bc - 1) * 100) if a and b else ""
+        out.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            name, ns(bm) if b else "-", ns(bc) if b else "-", cv(b[0]) if b else "-",
+            ns(am) if a else "-", ns(ac) if a else "-", cv(a[0]) if a else "-", change, a[2] if a else ""))
     return out + [""]
 
 
