@@ -122,7 +122,7 @@ TEST_F(ShowChanges, PicturesDrawnWhileHiddenAreShownWhenTheWindowComesBack) {
     PaintTable();
     ShowTable();
     Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
     // The repaint the window's return asks for.
     QCoreApplication::processEvents();
     EXPECT_TRUE(ScreenShowsWholePicture());
@@ -179,11 +179,39 @@ class PacedShowChanges : public ShowChanges {
     }
     // Lets the event loop run until the window's next frame has come.
     static void WaitForFrame() {
-        for (int i = 0; i < 200 && Form1->FrameClock()->AwaitingFrame(); ++i) {
-            QTest::qWait(1);
-        }
-        ASSERT_FALSE(Form1->FrameClock()->AwaitingFrame()) << "no frame within 200 ms";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->FrameClock()->AwaitingFrame(); },
+                                    WindowSystemWaitMs))
+            << "no frame came";
     }
+};
+
+// Keeps the window's frames from coming while it exists: the window's update
+// requests (its frames) are dropped before the frame clock sees them; exposes
+// still pass and are counted.
+class FramesHeldBack : public QObject {
+  public:
+    explicit FramesHeldBack(QWindow* window) : window_(window) {
+        window_->installEventFilter(this);
+    }
+    ~FramesHeldBack() override { window_->removeEventFilter(this); }
+    int dropped = 0;
+    int exposes = 0;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != window_) {
+            return false;
+        }
+        if (e->type() == QEvent::UpdateRequest) {
+            ++dropped;
+            return true;
+        }
+        exposes += e->type() == QEvent::Expose ? 1 : 0;
+        return false;
+    }
+
+  private:
+    QWindow* window_;
 };
 
 TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame) {
@@ -194,12 +222,17 @@ TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame
     ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame());
     ASSERT_TRUE(ScreenShowsWholePicture());
     // Until the frame comes, moves are drawn into the paint box but held back.
-    for (int i = 1; i <= 20; ++i) {
-        MoveTo(700 - 10 * i, 300 + 5 * i);
+    // The frame is kept away meanwhile, however long the moves take.
+    {
+        FramesHeldBack held(Window()->windowHandle());
+        for (int i = 1; i <= 20; ++i) {
+            MoveTo(700 - 10 * i, 300 + 5 * i);
+        }
+        EXPECT_EQ(counter.repaints, 1 + held.exposes);
     }
-    EXPECT_EQ(counter.repaints, 1);
     EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
     EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box's own picture is current";
+    Window()->windowHandle()->requestUpdate();
     WaitForFrame();
     EXPECT_EQ(counter.repaints, 2) << "all the held-back moves in one repaint";
     EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
@@ -208,12 +241,18 @@ TEST_F(PacedShowChanges, PicturesDrawnBetweenFramesGoOutTogetherWithTheNextFrame
     Release(580, 160);
 }
 
+// A shot does not wait for the window's frames: with none coming at all it
+// still runs all its frames, each drawn into the paint box and held back; the
+// last picture goes out with the first frame that comes after it.
 TEST_F(PacedShowChanges, AFastShotIsNotHeldUpAndItsLastPictureGoesOut) {
     RepaintCounter counter(Table());
     Press(596 - 16, 176 - 16);
     MoveTo(580, 260);
+    ASSERT_TRUE(Form1->FrameClock()->AwaitingFrame()) << "the aiming picture went out";
     int frames = 0;
+    std::vector<TBall> whiteBallAtFrame;
     std::function<void()> count = [&] {
+        whiteBallAtFrame.push_back(Balls[2]);
         if (++frames < 400) {
             Later(count);
         } else {
@@ -222,12 +261,20 @@ TEST_F(PacedShowChanges, AFastShotIsNotHeldUpAndItsLastPictureGoesOut) {
     };
     Later(count);
     counter.Reset();
-    Release(580, 260);
-    ASSERT_EQ(frames, 400);
-    // The fake clock makes frames follow each other at once: far more frames
-    // than the window had frames of its own, every one drawn into the paint box.
-    EXPECT_LT(counter.repaints, frames / 4);
-    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480));
+    {
+        FramesHeldBack held(Window()->windowHandle());
+        Release(580, 260);
+        ASSERT_EQ(frames, 400);
+        // Only a frame of the window puts a picture out (an expose counts as one).
+        EXPECT_LE(counter.repaints, held.exposes);
+    }
+    ASSERT_EQ(whiteBallAtFrame.size(), 400u);
+    EXPECT_NE(whiteBallAtFrame.back().Y, whiteBallAtFrame.front().Y)
+        << "the white ball did not move";
+    EXPECT_TRUE(Form1->PaintBox1->HasUnshown());
+    EXPECT_TRUE(ShowsTablePicture(0, 0, 960, 480)) << "the paint box holds the last frame";
+    // The frame that was dropped leaves the clock waiting; the window's next one ends the wait.
+    Window()->windowHandle()->requestUpdate();
     WaitForFrame();
     EXPECT_FALSE(Form1->PaintBox1->HasUnshown());
     EXPECT_TRUE(ScreenShowsWholePicture()) << "the last frame of the run is on screen";
@@ -240,7 +287,7 @@ TEST_F(PacedShowChanges, AWindowThatComesBackIsNotLeftWaitingForALostFrame) {
     // Hidden and shown again before its frame came: the expose ends the wait.
     Form1->Hide();
     Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
     QCoreApplication::processEvents();
     MoveTo(650, 320);
     WaitForFrame();

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "waits.h"
+
 namespace {
 
 TEST(ToolkitEnvironment, StartedProcessesGetTheUsersValuesNotOurs) {
@@ -47,7 +49,9 @@ TEST(ToolkitEnvironment, StartedProcessesGetTheUsersValuesNotOurs) {
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         probe.start(QStringLiteral(TOOLKIT_ENV_PROBE), {});
-        ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
+        // The probe ends within a second; the bound only stops one that hangs.
+        ASSERT_TRUE(probe.waitForFinished(10 * WindowSystemWaitMs))
+            << probe.errorString().toStdString();
         ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(probe.exitCode(), 0);
         EXPECT_EQ(probe.readAllStandardOutput().toStdString(), row.reported);

@@ -39,7 +39,7 @@ TEST(GraphicControlMouse, DoubleClickIsOneClickThenAPressMarkedDouble) {
     control.SetBounds(20, 30, 60, 40);
     QWidget* top = window.Handle();
     top->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top, WindowSystemWaitMs));
     const QPoint inside = control.Widget()->mapTo(top, QPoint(30, 20));
 
     QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, inside);

@@ -1,6 +1,27 @@
 # shellcheck shell=bash
-# Headless Wayland compositors, started and stopped for one run of the program: the end-to-end
-# tests (lib.sh) and the benchmark script source this file.
+# The display servers the program runs on, started and stopped for one run of it: an X server with
+# a window manager, and headless Wayland compositors. The end-to-end tests (lib.sh) and the
+# benchmark script (scripts/bench) source this file, so that both see the same displays.
+#
+#   source tests/end_to_end/compositors.sh
+#   display_start x11 2 || exit 1            # x11 or a compositor's KIND (below), and SCALE
+#   build/default/src/app/billiards          # DISPLAY or WAYLAND_DISPLAY, and QT_QPA_PLATFORM
+#   display_stop
+#
+# x11_start SCALE
+#   Xvfb on a display number it picks itself, X11_WIDTH x X11_HEIGHT (default 1280 x 1024) times
+#   SCALE each way, and openbox (with openbox-rc.xml beside this file) as its window manager, so
+#   that windows are mapped, framed and exposed as on a desktop. At scale 2 the server's resource
+#   database says Xft.dpi 192, as a desktop on a HiDPI screen says it, and Qt takes its scale from
+#   there (QT_SCALE_FACTOR would force the scale past the program instead). Exports DISPLAY and
+#   sets X11_PID and X11_WM_PID; the logs go to X11_LOG_DIR (xvfb.log, openbox.log; default a
+#   folder of its own, removed by x11_stop). Waits at most COMPOSITOR_TIMEOUT seconds (default
+#   10) for each; on failure it prints why on standard error, leaves nothing running and returns 1.
+# x11_stop ends both; it does nothing if none runs.
+#
+# display_start KIND SCALE and display_stop: x11_start or compositor_start, and the matching stop;
+# display_start also exports QT_QPA_PLATFORM (xcb or wayland) and unsets the other kind's display
+# variable, so that the program finds no other display server to fall back to.
 #
 #   source tests/end_to_end/compositors.sh
 #   compositor_start sway 2 || exit 1        # KIND and SCALE, see below
@@ -51,6 +72,112 @@ COMPOSITORS_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 COMPOSITOR_PID=""
 COMPOSITOR_KIND=""
 COMPOSITOR_DIR=""
+X11_PID=""
+X11_WM_PID=""
+X11_OWN_LOG_DIR=""
+DISPLAY_KIND=""
+
+x11_start() {
+    local scale="${1:-1}" w="${X11_WIDTH:-1280}" h="${X11_HEIGHT:-1024}"
+    local limit="${COMPOSITOR_TIMEOUT:-10}" dir deadline number="" tool
+    if [[ -n "$X11_PID" ]]; then
+        echo "x11_start: an X server runs already (pid $X11_PID)" >&2
+        return 1
+    fi
+    if ! [[ "$scale" =~ ^[12]$ ]]; then
+        echo "x11_start: scale must be 1 or 2, not '$scale'" >&2
+        return 1
+    fi
+    for tool in Xvfb openbox xprop xrdb; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "x11_start: $tool is not installed" >&2
+            return 1
+        fi
+    done
+    dir="${X11_LOG_DIR:-}"
+    if [[ -z "$dir" ]]; then
+        X11_OWN_LOG_DIR="$(mktemp -d /tmp/billiards-x11.XXXXXX)" || return 1
+        dir="$X11_OWN_LOG_DIR"
+    fi
+    # The server writes its display number to the pipe once it listens: no race with other
+    # servers started at the same time, which pick other numbers.
+    Xvfb -displayfd 9 -screen 0 "$((w * scale))x$((h * scale))x24" -nolisten tcp -noreset \
+        9>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    X11_PID=$!
+    deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
+    while :; do
+        number="$(head -n 1 "$dir/display" 2>/dev/null)"
+        [[ "$number" =~ ^[0-9]+$ ]] && break
+        if ! kill -0 "$X11_PID" 2>/dev/null || ((${EPOCHREALTIME/[.,]/} > deadline)); then
+            echo "x11_start: Xvfb did not start within $limit s; its log ends with:" >&2
+            tail -n 5 "$dir/xvfb.log" >&2
+            x11_stop
+            return 1
+        fi
+        sleep 0.05
+    done
+    export DISPLAY=":$number"
+    if ((scale > 1)) && ! echo "Xft.dpi: $((96 * scale))" | xrdb -nocpp -merge; then
+        echo "x11_start: cannot set Xft.dpi in the X server's resource database" >&2
+        x11_stop
+        return 1
+    fi
+    openbox --sm-disable --config-file "$COMPOSITORS_DIR/openbox-rc.xml" >"$dir/openbox.log" 2>&1 &
+    X11_WM_PID=$!
+    while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        if ! kill -0 "$X11_WM_PID" 2>/dev/null || ((${EPOCHREALTIME/[.,]/} > deadline)); then
+            echo "x11_start: openbox did not take over $DISPLAY within $limit s; its log ends with:" >&2
+            tail -n 5 "$dir/openbox.log" >&2
+            x11_stop
+            return 1
+        fi
+        sleep 0.05
+    done
+    return 0
+}
+
+x11_stop() {
+    local pid
+    for pid in "$X11_WM_PID" "$X11_PID"; do
+        [[ -n "$pid" ]] || continue
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [[ -n "$X11_PID" ]]; then
+        unset DISPLAY
+    fi
+    [[ -n "$X11_OWN_LOG_DIR" ]] && rm -rf "$X11_OWN_LOG_DIR"
+    X11_PID=""
+    X11_WM_PID=""
+    X11_OWN_LOG_DIR=""
+    return 0
+}
+
+display_start() {
+    local kind="${1:-}" scale="${2:-1}"
+    if [[ "$kind" == x11 ]]; then
+        unset WAYLAND_DISPLAY WAYLAND_SOCKET
+        x11_start "$scale" || return 1
+        export QT_QPA_PLATFORM=xcb
+    else
+        unset DISPLAY
+        compositor_start "$kind" "$scale" || return 1
+        export QT_QPA_PLATFORM=wayland
+    fi
+    DISPLAY_KIND="$kind"
+    return 0
+}
+
+display_stop() {
+    if [[ "$DISPLAY_KIND" == x11 ]]; then
+        x11_stop
+    else
+        compositor_stop
+    fi
+    unset QT_QPA_PLATFORM
+    DISPLAY_KIND=""
+    return 0
+}
 
 compositor_start() {
     local kind="${1:-}" scale="${2:-1}"

@@ -22,7 +22,7 @@ s=$SCREEN_SCALE
 source "$E2E_DIR/compositors.sh"
 unset DISPLAY
 COMPOSITOR_LOG="$PWD/weston.log" COMPOSITOR_CURSOR=none COMPOSITOR_SCREENSHOTS=1 \
-    COMPOSITOR_TIMEOUT=$((10 * SCALE)) compositor_start weston-pixman "$s" 2>compositor.err ||
+    COMPOSITOR_TIMEOUT=$((60 * SCALE)) compositor_start weston-pixman "$s" 2>compositor.err ||
     fail "weston did not start: $(cat compositor.err)"
 rm -f compositor.err
 log "weston ready (pid $COMPOSITOR_PID), WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
@@ -37,7 +37,7 @@ screenshot() {
     local shots="$RUNTIME/shots" file
     rm -rf "$shots"
     mkdir -p "$shots"
-    (cd "$shots" && timeout $((10 * SCALE)) weston-screenshooter) >>screenshooter.log 2>&1 ||
+    (cd "$shots" && timeout $((60 * SCALE)) weston-screenshooter) >>screenshooter.log 2>&1 ||
         fail "weston-screenshooter failed: $(tail -n 3 screenshooter.log)"
     file="$(find "$shots" -name '*.png' -print -quit)"
     [[ -n "$file" ]] || fail "weston-screenshooter wrote no file: $(tail -n 3 screenshooter.log)"
@@ -46,7 +46,7 @@ screenshot() {
 
 # The client area: the table is the top-left of what has its green (the logo below it has a
 # green line too), 960 x 480 pixels of the program, 16 from the client's left and top.
-deadline="$(deadline_after_ms 10000)"
+deadline="$(deadline_after_ms 60000)"
 while :; do
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended during start-up"
     screenshot screen
@@ -60,7 +60,7 @@ while :; do
         ((last == 144 && below != 144)) && break
     fi
     (($(now_us) < deadline)) ||
-        fail "no table of $((960 * s))x$((480 * s)) screen pixels within $((10 * SCALE)) s (green box '$box')"
+        fail "no table of $((960 * s))x$((480 * s)) screen pixels within $((60 * SCALE)) s (green box '$box')"
     sleep 0.2
 done
 cx=$((tx - 16 * s))

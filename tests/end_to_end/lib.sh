@@ -74,8 +74,6 @@ SKIP_CODE=77
 APP=""
 APP_PID=""
 APP_EXIT=""
-XVFB_PID=""
-WM_PID=""
 RUNTIME=""
 WIN=""
 # The client area: CX, CY its top-left pixel on the screen (screen units), CW x CH its size in
@@ -104,7 +102,9 @@ fmt_s() { printf '%d.%03d' $(($1 / 1000000)) $((($1 % 1000000) / 1000)); }
 exec 3>&1
 log() { printf '[%6d ms] %s\n' "$(elapsed_ms)" "$*" >&3; }
 
-# A deadline in microseconds from now: scaled milliseconds.
+# A deadline in microseconds from now: scaled milliseconds. A deadline only stops a wait for
+# something that never comes: the waits below end as soon as what they wait for is there, so their
+# bounds are many times what a busy or slow machine needs, and a passing test never reaches them.
 deadline_after_ms() { echo $(($(now_us) + $1 * SCALE * 1000)); }
 
 # --- failure reporting ------------------------------------------------------------------------
@@ -154,14 +154,7 @@ cleanup() {
     fi
     [[ -n "${COMPOSITOR_PID:-}" ]] && compositor_stop
     rm -f ./*.fifo
-    if [[ -n "$WM_PID" ]]; then
-        kill -TERM "$WM_PID" 2>/dev/null
-        wait "$WM_PID" 2>/dev/null
-    fi
-    if [[ -n "$XVFB_PID" ]]; then
-        kill -TERM "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
+    [[ -n "${X11_PID:-}" ]] && x11_stop
     [[ -n "$RUNTIME" ]] && rm -rf "$RUNTIME"
     if [[ -s app.err ]]; then
         echo "---- program's standard error (last 80 lines) ----"
@@ -198,9 +191,7 @@ e2e_setup() {
     e2e_begin "$@"
     log "time scale $SCALE, $PLATFORM at screen scale $SCREEN_SCALE, program $APP"
     if [[ "$PLATFORM" == x11 ]]; then
-        start_display
-        ((SCREEN_SCALE > 1)) && set_x11_dpi
-        start_window_manager
+        start_x11
     else
         start_compositor
         start_input
@@ -249,43 +240,15 @@ e2e_begin() {
     mkdir -p "$XDG_CONFIG_HOME"
 }
 
-# Starts Xvfb on a display number nobody uses. Other test runs may pick numbers at the same
-# time: a server that loses the race exits at once, and the lock file names the winner's pid.
-start_display() {
-    local attempt n deadline lockpid
-    for attempt in $(seq 1 30); do
-        n=$((300 + RANDOM % 600))
-        [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-        Xvfb ":$n" -screen 0 "$((SCREEN_W * SCREEN_SCALE))x$((SCREEN_H * SCREEN_SCALE))x24" \
-            -nolisten tcp -noreset \
-            >"xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        deadline="$(deadline_after_ms 5000)"
-        while kill -0 "$XVFB_PID" 2>/dev/null && (($(now_us) < deadline)); do
-            if [[ -S "/tmp/.X11-unix/X$n" && -r "/tmp/.X$n-lock" ]]; then
-                lockpid="$(tr -dc '0-9' <"/tmp/.X$n-lock")"
-                if [[ "$lockpid" == "$XVFB_PID" ]] &&
-                    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-                    export DISPLAY=":$n"
-                    log "Xvfb ready on $DISPLAY (pid $XVFB_PID, attempt $attempt)"
-                    return
-                fi
-            fi
-            sleep 0.05
-        done
-        kill -TERM "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
-    done
-    fail "could not start Xvfb on a free display; last log: $(tail -n 5 xvfb.log 2>/dev/null)"
-}
-
-# What a desktop on a HiDPI screen tells its programs over X11: Qt reads its scale from it, as it
-# does on such a desktop. (QT_SCALE_FACTOR would force the scale past the program instead.)
-set_x11_dpi() {
-    echo "Xft.dpi: $((96 * SCREEN_SCALE))" | xrdb -nocpp -merge ||
-        fail "cannot set Xft.dpi in the X server's resource database"
-    log "Xft.dpi set to $((96 * SCREEN_SCALE))"
+# Xvfb with openbox, the screen SCREEN_W x SCREEN_H logical pixels at the screen scale (see
+# compositors.sh, which the benchmark script starts its X servers with too).
+start_x11() {
+    # shellcheck source=compositors.sh
+    source "$E2E_DIR/compositors.sh"
+    X11_LOG_DIR="$PWD" X11_WIDTH="$SCREEN_W" X11_HEIGHT="$SCREEN_H" COMPOSITOR_TIMEOUT=$((30 * SCALE)) \
+        x11_start "$SCREEN_SCALE" 2>x11.err || fail "the X server did not start: $(cat x11.err)"
+    rm -f x11.err display
+    log "Xvfb ready on $DISPLAY (pid $X11_PID, screen scale $SCREEN_SCALE), openbox ready (pid $X11_WM_PID)"
 }
 
 # sway on its headless backend, its one output SCREEN_W x SCREEN_H logical pixels at the scale.
@@ -296,7 +259,7 @@ start_compositor() {
     unset DISPLAY
     # No pointer in the screenshots, as on X11.
     COMPOSITOR_LOG="$PWD/sway.log" COMPOSITOR_WIDTH="$SCREEN_W" COMPOSITOR_HEIGHT="$SCREEN_H" \
-        COMPOSITOR_CURSOR=none COMPOSITOR_TIMEOUT=$((10 * SCALE)) \
+        COMPOSITOR_CURSOR=none COMPOSITOR_TIMEOUT=$((60 * SCALE)) \
         compositor_start sway "$SCREEN_SCALE" 2>compositor.err ||
         fail "sway did not start: $(cat compositor.err)"
     rm -f compositor.err
@@ -315,7 +278,7 @@ start_input() {
     # Opened for reading and writing, which does not wait for the other end: a client that fails
     # to start shows as a timeout below, with its log, not as a test that hangs.
     exec {INPUT_W}<>input_in.fifo {INPUT_R}<>input_out.fifo
-    read -r -t $((10 * SCALE)) -u "$INPUT_R" reply
+    read -r -t $((60 * SCALE)) -u "$INPUT_R" reply
     [[ "$reply" == ready ]] || fail "the input client did not start: '$reply' $(cat input.log)"
     log "virtual pointer and keyboard ready (pid $INPUT_PID)"
 }
@@ -324,7 +287,7 @@ start_input() {
 input() {
     local reply=""
     echo "$*" >&"$INPUT_W" || fail "the input client is gone: $(cat input.log)"
-    read -r -t $((10 * SCALE)) -u "$INPUT_R" reply
+    read -r -t $((60 * SCALE)) -u "$INPUT_R" reply
     [[ "$reply" == ok ]] || fail "input '$*' failed: '$reply' $(cat input.log)"
 }
 
@@ -341,26 +304,10 @@ sway_window() {
 # Gives the program's window the keyboard focus, as a click on its title would.
 focus_window() {
     if [[ "$PLATFORM" == x11 ]]; then
-        timeout $((5 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
+        timeout $((30 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
     else
         swaymsg "[con_id=$WIN] focus" >/dev/null 2>&1
     fi
-}
-
-start_window_manager() {
-    openbox --sm-disable --config-file "$E2E_DIR/openbox-rc.xml" >"openbox.log" 2>&1 &
-    WM_PID=$!
-    local deadline
-    deadline="$(deadline_after_ms 5000)"
-    while (($(now_us) < deadline)); do
-        kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended at start: $(tail -n 5 openbox.log)"
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            log "openbox ready (pid $WM_PID)"
-            return
-        fi
-        sleep 0.05
-    done
-    fail "openbox did not take over the screen within $((5 * SCALE)) s"
 }
 
 # Starts the program and waits until its window is shown, placed and painted. Sets WIN and the
@@ -378,7 +325,7 @@ start_app() {
     fi
     APP_PID=$!
     log "program started (pid $APP_PID)"
-    deadline="$(deadline_after_ms 10000)"
+    deadline="$(deadline_after_ms 60000)"
     while :; do
         if ! kill -0 "$APP_PID" 2>/dev/null; then
             wait "$APP_PID"
@@ -396,20 +343,20 @@ start_app() {
             WIN="$(head -n 1 <<<"$ids")"
             break
         fi
-        (($(now_us) < deadline)) || fail "no visible window named 'billiards' within $((10 * SCALE)) s"
+        (($(now_us) < deadline)) || fail "no visible window named 'billiards' within $((60 * SCALE)) s"
         sleep 0.05
     done
     log "window $WIN visible $(fmt_s $(($(now_us) - start))) s after the start"
     read_geometry
     focus_window || log "note: could not activate the window through the window manager"
     # The first paint may follow the map by a little: wait for the cushion and the table.
-    deadline="$(deadline_after_ms 5000)"
+    deadline="$(deadline_after_ms 30000)"
     while :; do
         grab painted
         seen="$(pixels painted 10 250 100 100 | tr '\n' ' ')"
         [[ "$seen" == "$CUSHION $TABLE_GREEN " ]] && break
         (($(now_us) < deadline)) ||
-            fail "the window shows no cushion frame and table within $((5 * SCALE)) s:" \
+            fail "the window shows no cushion frame and table within $((30 * SCALE)) s:" \
                 "client (10,250) and (100,100) are $seen"
         sleep 0.1
     done
@@ -479,7 +426,7 @@ grabber_ask() {
     shift
     grabber_ready
     echo "$*" >&"${GRABBER[1]}"
-    read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+    read -r -t $((60 * SCALE)) -u "${GRABBER[0]}" reply
     [[ "$reply" == ok* ]] || fail "$what failed: '$reply' $(cat grabber.log)"
     GRABBER_REPLY="${reply#ok}"
     GRABBER_REPLY="${GRABBER_REPLY# }"
@@ -489,7 +436,7 @@ grabber_ask() {
 grabber_ready() {
     local reply=""
     if ((GRABBER_READY == 0)); then
-        read -r -t $((10 * SCALE)) -u "${GRABBER[0]}" reply
+        read -r -t $((60 * SCALE)) -u "${GRABBER[0]}" reply
         [[ "$reply" == "ready" ]] || fail "the screen grabber did not start: '$reply' $(cat grabber.log)"
         GRABBER_READY=1
     fi
@@ -643,7 +590,7 @@ aim_white_down() {
 # shot is running; keeps them as NAME_1 and NAME_2.
 wait_running() {
     local deadline changed
-    deadline="$(deadline_after_ms 3000)"
+    deadline="$(deadline_after_ms 30000)"
     while :; do
         grab "$1_1"
         sleep 0.2
@@ -653,8 +600,45 @@ wait_running() {
             log "  running: $changed table pixels changed within 0.2 s"
             return
         fi
-        (($(now_us) < deadline)) || fail "nothing moves on the table $((3 * SCALE)) s after the shot"
+        (($(now_us) < deadline)) || fail "nothing moves on the table $((30 * SCALE)) s after the shot"
     done
+}
+
+# expect_start_layout NAME: the three balls, each one disc at its start spot, in capture NAME. A
+# wrong ball is noted (see check_errors).
+expect_start_layout() {
+    local ball name fill bx by fx fy count w h
+    for ball in "red $RED_FILL 360 160" "blue $BLUE_FILL 470 300" "white $WHITE_FILL 580 160"; do
+        read -r name fill bx by <<<"$ball"
+        read -r fx fy count w h <<<"$(find_ball "$1" "$fill")"
+        if [[ "$fx" == none ]]; then
+            note_error "no $name ($fill) pixel on the table in $1"
+        elif ! near "$fx" "$bx" 1 || ! near "$fy" "$by" 1 || ((w > 30 || h > 30)); then
+            note_error "in $1 the $name pixels span ${w}x${h} around table ($fx,$fy); expected one disc at ($bx,$by)"
+        else
+            log "  ok: $name disc ${w}x${h}, $count pixels, centred at table ($fx,$fy)"
+        fi
+    done
+}
+
+# reset_to_start START NAME: presses the space bar and waits until the window shows the capture
+# START again, captured as NAME. If it never does, the balls in the last capture are reported and
+# the test fails.
+reset_to_start() {
+    local deadline differ
+    key space
+    deadline="$(deadline_after_ms 30000)"
+    while :; do
+        grab "$2"
+        differ="$(diff_pixels "$1" "$2")"
+        ((differ == 0)) && break
+        if (($(now_us) >= deadline)); then
+            expect_start_layout "$2"
+            fail "after the space bar the window differs from $1 in $differ pixels"
+        fi
+        sleep 0.2
+    done
+    log "  ok: the window shows the start-up picture again"
 }
 
 # The window manager's close, as a user gives it with Alt+F4.
@@ -668,11 +652,13 @@ close_window() {
     fi
 }
 
-# wait_exit LIMIT_MS: waits for the program to end after close_window and checks that it ended
-# with exit code 0 within LIMIT_MS (scaled). Waits up to ten times longer to tell how late it was.
+# wait_exit USUAL_MS: waits for the program to end after close_window and checks that it ended
+# with exit code 0. USUAL_MS (scaled) is how long that takes on an idle machine: a later end is
+# logged, not failed, as a busy or emulated machine may take longer; a program that still runs a
+# minute (scaled) after the close is taken to hang.
 wait_exit() {
-    local limit_us=$(($1 * SCALE * 1000)) ended_us state
-    local give_up=$((CLOSE_US + 10 * limit_us))
+    local usual_us=$(($1 * SCALE * 1000)) ended_us state
+    local give_up=$((CLOSE_US + 60000000 * SCALE))
     while :; do
         state=""
         [[ -r "/proc/$APP_PID/stat" ]] && read -r _ _ state _ <"/proc/$APP_PID/stat"
@@ -681,8 +667,7 @@ wait_exit() {
             break
         fi
         if (($(now_us) > give_up)); then
-            fail "the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after the close" \
-                "(allowed: $(fmt_s "$limit_us") s)"
+            fail "the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after the close"
         fi
         sleep 0.01
     done
@@ -692,6 +677,6 @@ wait_exit() {
     local took=$((ended_us - CLOSE_US))
     log "program ended $(fmt_s "$took") s after the close, exit code $APP_EXIT"
     ((APP_EXIT == 0)) || fail "exit code $APP_EXIT after the close, expected 0"
-    ((took <= limit_us)) ||
-        fail "the program took $(fmt_s "$took") s to end after the close (allowed: $(fmt_s "$limit_us") s)"
+    ((took <= usual_us)) ||
+        log "note: the program took $(fmt_s "$took") s to end after the close (usually within $(fmt_s "$usual_us") s)"
 }

@@ -21,7 +21,7 @@ press_at 539 551
 drag_to 534 551 1
 # The screen shows a move once the program has drawn it and, on Wayland, once the compositor has
 # composed the program's next frame: look again for a moment before calling it unseen.
-deadline="$(deadline_after_ms 1000)"
+deadline="$(deadline_after_ms 10000)"
 while :; do
     grab dial_turning
     changed="$(diff_pixels start dial_turning "$DIAL")"
@@ -37,7 +37,7 @@ release
 log "aiming: cue from the white ball's centre 80 px straight down"
 aim_white_down
 # As for the dial: the last move may take a moment to reach the screen.
-deadline="$(deadline_after_ms 1000)"
+deadline="$(deadline_after_ms 10000)"
 while :; do
     grab aiming
     [[ "$(pixels aiming 596 226 596 250 | tr '\n' ' ')" == "$CUE $CUE " ]] && break
@@ -114,7 +114,9 @@ check_errors "direction of the shot"
 
 log "space: stop the run"
 key space
-sleep 0.3
+# The program stops in the frame after the key arrives, within milliseconds; the wait leaves a
+# busy machine ample time for it. A table that stands still then shows no change at all.
+sleep "$SCALE"
 grab stopped_1
 sleep 0.3
 grab stopped_2
@@ -130,29 +132,9 @@ if [[ "$sx" != none ]] && near "$sx" 580 1 && near "$sy" 160 1; then
 fi
 
 log "space again: reset"
-key space
-deadline="$(deadline_after_ms 3000)"
-while :; do
-    grab reset
-    reset_diff="$(diff_pixels start reset)"
-    ((reset_diff == 0)) && break
-    (($(now_us) < deadline)) || break
-    sleep 0.2
-done
-log "  after the reset $reset_diff pixels of the client area differ from start-up"
-for ball in "red $RED_FILL 360 160" "blue $BLUE_FILL 470 300" "white $WHITE_FILL 580 160"; do
-    read -r name fill bx by <<<"$ball"
-    read -r fx fy _ w h <<<"$(find_ball reset "$fill")"
-    if [[ "$fx" == none ]]; then
-        note_error "no $name ball on the table after the reset"
-    elif ! near "$fx" "$bx" 0 || ! near "$fy" "$by" 0 || ((w > 30 || h > 30)); then
-        note_error "after the reset the $name pixels span ${w}x${h} around table ($fx,$fy), expected one disc at ($bx,$by)"
-    else
-        log "  ok: $name ball back at table ($fx,$fy)"
-    fi
-done
-# Table, balls and dial alike: the picture is the start-up one again.
-((reset_diff == 0)) || note_error "the window after the reset differs from start-up in $reset_diff pixels"
+reset_to_start start reset
+# Table, balls and dial alike: the picture is the start-up one again, the balls where they began.
+expect_start_layout reset
 check_errors "reset"
 
 close_window

@@ -99,17 +99,7 @@ EOF
 read -r outside corner < <(pixels startup 5 250 2 2 | tr '\n' ' ')
 [[ "$outside" != "$CUSHION" && "$outside" == "$corner" ]] ||
     note_error "left of the cushion, client (5,250) is ($outside), expected the window's background ($corner)"
-for ball in "red $RED_FILL 360 160" "blue $BLUE_FILL 470 300" "white $WHITE_FILL 580 160"; do
-    read -r name fill bx by <<<"$ball"
-    read -r fx fy count w h <<<"$(find_ball startup "$fill")"
-    if [[ "$fx" == none ]]; then
-        note_error "no $name ($fill) pixel on the table"
-    elif ! near "$fx" "$bx" 1 || ! near "$fy" "$by" 1 || ((w > 30 || h > 30)); then
-        note_error "$name pixels span ${w}x${h} around table ($fx,$fy); expected one disc at ($bx,$by)"
-    else
-        log "  ok: $name disc ${w}x${h}, $count pixels, centred at table ($fx,$fy)"
-    fi
-done
+expect_start_layout startup
 
 log "speed dial"
 # The dial's middle row crosses the ribs: some pixels black, some the dial's grey.

@@ -17,7 +17,9 @@ wait_running before_press
 log "press on the table at client (100,450)"
 mouse_to 100 450
 click
-sleep 0.3
+# The program stops in the frame after the press arrives, within milliseconds; the wait leaves a
+# busy machine ample time for it. A table that stands still then shows no change at all.
+sleep "$SCALE"
 grab stopped_1
 sleep 0.3
 grab stopped_2
@@ -42,16 +44,7 @@ done
 check_errors "picture after the stop"
 
 log "space after the stop: nothing runs, so it resets the layout"
-key space
-deadline="$(deadline_after_ms 3000)"
-while :; do
-    grab reset
-    reset_diff="$(diff_pixels start reset)"
-    ((reset_diff == 0)) && break
-    (($(now_us) < deadline)) || fail "after the space bar the window differs from start-up in $reset_diff pixels"
-    sleep 0.2
-done
-log "  ok: the window is back at its start-up picture"
+reset_to_start start reset
 
 close_window
 wait_exit 1000

@@ -13,23 +13,12 @@
 #include <cstdint>
 
 #include "controls/rotationBtn_unit.h"
+#include "dial.h"
 #include "fuzz_input.h"
 
 namespace {
 
 constexpr int MaxOps = 96;
-
-// The dial with the mouse operations the window system would call.
-class Dial : public TQor7RotationBtn {
-  public:
-    using TQor7RotationBtn::MouseDown;
-    using TQor7RotationBtn::MouseEnter;
-    using TQor7RotationBtn::MouseLeave;
-    using TQor7RotationBtn::MouseMove;
-    using TQor7RotationBtn::MouseUp;
-    using TQor7RotationBtn::Paint;
-    using TQor7RotationBtn::TQor7RotationBtn;
-};
 
 std::uint8_t Byte(FuzzedDataProvider& in) {
     // Zero and the ends often: they are where divisions and limits bite.

@@ -105,14 +105,14 @@ log "  $reset_diff pixels differ from start-up"
 log "logo: one click opens the web page"
 mouse_to 927 537
 xdotool click 1
-deadline="$(deadline_after_ms 10000)"
+deadline="$(deadline_after_ms 60000)"
 while (($(browser_calls) < 1)) && (($(now_us) < deadline)); do sleep 0.1; done
 if (($(browser_calls) < 1)); then
     log "  nothing reached the stub; what xdg-open would use instead:"
     log "    xdg-open: $(command -v xdg-open || echo "not installed (Qt then runs \$BROWSER itself)")"
     log "    handler for http: '$(xdg-mime query default x-scheme-handler/http 2>&1)'"
     log "    XDG_CURRENT_DESKTOP='${XDG_CURRENT_DESKTOP:-}' DESKTOP_SESSION='${DESKTOP_SESSION:-}'"
-    fail "a click on the logo did not reach the browser stub within $((10 * SCALE)) s"
+    fail "a click on the logo did not reach the browser stub within $((60 * SCALE)) s"
 fi
 log "  the stub got: $(head -n 1 "$BROWSER_CALLS")"
 
@@ -169,7 +169,7 @@ LOGO_CLICKS="$(awk '/^logo clicks / {print $3}' storm.out)"
 # --- after the storm ----------------------------------------------------------------------
 
 kill -0 "$APP_PID" 2>/dev/null || fail "the program is gone after the storm"
-timeout $((10 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
+timeout $((60 * SCALE)) xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 ||
     fail "the window could not be brought back after the storm"
 read_geometry
 ((CW == CLIENT_W && CH == CLIENT_H)) ||
@@ -182,7 +182,7 @@ xdotool mousedown 1 mouseup 1
 # The click is queued behind the storm's last input, which the program may still be working
 # through: wait until two captures 0.2 s apart are the same.
 clicked_us="$(now_us)"
-deadline="$(deadline_after_ms 15000)"
+deadline="$(deadline_after_ms 120000)"
 grab after_storm_1
 while :; do
     sleep 0.2
@@ -209,14 +209,15 @@ release
 wait_running fresh
 log "space: stop"
 key space
-sleep 0.3
+# The program stops in the frame after the key arrives; the wait leaves a busy machine ample time.
+sleep "$SCALE"
 still stopped
 balls stopped_2
 check_errors "after the fresh shot"
 
 log "logo: what the browser was asked for"
 # A click opens the page through a process of its own: let the last ones arrive.
-deadline="$(deadline_after_ms 5000)"
+deadline="$(deadline_after_ms 30000)"
 while (($(browser_calls) < 1 + LOGO_CLICKS)) && (($(now_us) < deadline)); do sleep 0.2; done
 calls="$(browser_calls)"
 log "  $calls call(s) of the browser for $((1 + LOGO_CLICKS)) click(s) on the logo"

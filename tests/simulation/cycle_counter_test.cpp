@@ -3,64 +3,23 @@
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "fake_clocks.h"
 #include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 
 namespace {
 
-// One simulated time line in microseconds. Every read of the tick count costs
-// UsPerTickRead, so the reads land exactly on each tick boundary; the cycle
-// counter runs at Num/Den ticks per microsecond from CycleAtZero.
-struct FakeClocks {
-    static constexpr std::uint64_t UsPerTickRead = 100;
-    std::uint64_t nowUs = 0;
-    std::uint32_t tickAtZero = 0;
-    std::uint64_t phaseUs = 0;  // the tick count's boundaries lie at (k * step * 1000 - phaseUs)
-    std::uint32_t tickStep = 1; // the tick count advances this many ms at a time
-    std::uint64_t cycleAtZero = 0;
-    std::uint64_t num = 1;
-    std::uint64_t den = 1;
-    long tickReads = 0;
-    int cycleReads = 0;
-    std::int64_t cycleValue[2] = {};
-    std::uint64_t cycleTimeUs[2] = {};
-};
-
-FakeClocks fake;
-
-std::uint32_t FakeTickCount() {
-    // A broken wait would spin for ever; fail instead.
-    if (++fake.tickReads > 50'000'000) {
-        throw std::runtime_error("tick count read without end");
-    }
-    const std::uint64_t ms = (fake.nowUs + fake.phaseUs) / 1000;
-    const std::uint32_t value =
-        fake.tickAtZero + static_cast<std::uint32_t>(ms / fake.tickStep * fake.tickStep);
-    fake.nowUs += FakeClocks::UsPerTickRead;
-    return value;
-}
-
-std::int64_t FakeCycleCounter() {
-    const std::int64_t value =
-        static_cast<std::int64_t>(fake.cycleAtZero + fake.nowUs * fake.num / fake.den);
-    if (fake.cycleReads < 2) {
-        fake.cycleValue[fake.cycleReads] = value;
-        fake.cycleTimeUs[fake.cycleReads] = fake.nowUs;
-    }
-    ++fake.cycleReads;
-    return value;
-}
+FakeClocks& fake = FakeClocks::Shared();
 
 class CalibrationTest : public testing::Test {
   protected:
     void SetUp() override {
         saved = TicksPerMicrosecond;
         fake = FakeClocks{};
-        SetClockSources(FakeTickCount, FakeCycleCounter);
+        SetClockSources(FakeClocks::TickCount, FakeClocks::CycleCounter);
     }
     void TearDown() override {
         SetClockSources(SystemTickCount, SystemCycleCounter);

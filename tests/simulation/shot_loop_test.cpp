@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_clocks.h"
 #include "float_bits.h"
 #include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
@@ -104,27 +104,7 @@ class FakeView : public TShotView {
     }
 };
 
-// A counter that moves on by one tick at every read, plus whatever a test adds to
-// stand for slow work.
-struct FakeCounter {
-    std::uint64_t value = 1'000'000;
-    long reads = 0;
-    FakeView* view = nullptr;
-};
-
-FakeCounter counter;
-
-std::int64_t FakeCycleCounter() {
-    if (++counter.reads > 20'000'000) {
-        throw std::runtime_error("cycle counter read without end");
-    }
-    const auto value = static_cast<std::int64_t>(counter.value);
-    counter.value += 1;
-    if (counter.view != nullptr) {
-        counter.view->NoteRead(value);
-    }
-    return value;
-}
+FakeCounter& counter = FakeCounter::Shared();
 
 std::int64_t Ticks(std::uint8_t position) {
     return FramePause(position) * TestTicksPerMicrosecond;
@@ -136,8 +116,8 @@ class ShotLoopTest : public testing::Test {
         savedTicks = TicksPerMicrosecond;
         TicksPerMicrosecond = TestTicksPerMicrosecond;
         counter = FakeCounter{};
-        counter.view = &view;
-        SetClockSources(SystemTickCount, FakeCycleCounter);
+        counter.onRead = [this](std::int64_t value) { view.NoteRead(value); };
+        SetClockSources(SystemTickCount, FakeCounter::CycleCounter);
         Running = false;
         Balls[0] = {100.0f, 240.0f, 0.25f, 0.0f};
         Balls[1] = {800.0f, 100.0f, 0.0f, 0.0f};

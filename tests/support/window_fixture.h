@@ -4,9 +4,11 @@
 //
 // Fake clocks make the start-up calibration and every frame pause pass at once.
 // A shot only ends when an event dispatched inside its loop clears Running, so a
-// test that releases a qualifying cue first schedules that event; a watchdog
-// clears Running after a few seconds so that a shot which never stops fails the
-// test instead of hanging it.
+// test that releases a qualifying cue first schedules that event. A watchdog
+// clears Running once a shot has run far more frames than any test lets one
+// run, so that a shot which never stops fails the test instead of hanging it.
+// It counts frames, not seconds: a slow, busy or emulated machine takes longer
+// over the same frames but never reaches the bound sooner.
 
 #include <QApplication>
 #include <QImage>
@@ -30,22 +32,34 @@
 
 #include "app/Unit1.h"
 #include "drawing/table_picture.h"
+#include "fake_clocks.h"
 #include "platform/forms/application.h"
 #include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
 #include "simulation/table.h"
+#include "waits.h"
 
-// A tick count that moves one millisecond per read, and a cycle counter that
-// moves a fixed amount per read: calibration takes about 500 reads.
-inline std::uint32_t FakeTickCount() {
-    static std::uint32_t ticks = 0;
-    return ++ticks;
-}
-inline std::int64_t FakeCycleCounter() {
-    static std::int64_t cycles = 0;
-    cycles += 1000;
-    return cycles;
+// The shot watchdog. With the stepping clocks the calibration gives 0 ticks per
+// microsecond, so each frame of a shot reads the cycle counter exactly twice
+// (the pause's first read finds it over, then the read the next pause counts
+// from). The longest shot a test runs has a few hundred frames.
+inline constexpr long MaxShotFrames = 20000;
+struct TShotWatchdog {
+    long readsInShot = 0;
+    bool fired = false;
+};
+inline TShotWatchdog ShotWatchdog;
+
+// The stepping cycle counter, counting the reads of the shot under way.
+inline std::int64_t WatchedCycleCounter() {
+    if (!Running) {
+        ShotWatchdog.readsInShot = 0;
+    } else if (++ShotWatchdog.readsInShot > 2 * MaxShotFrames) {
+        ShotWatchdog.fired = true;
+        Running = false;
+    }
+    return SteppingCycleCounter();
 }
 
 inline std::string Rgb(TColor c) {
@@ -77,10 +91,10 @@ inline TColor WindowBackground() {
 class WindowTest : public ::testing::Test {
   protected:
     int destroyCount = 0;
-    bool watchdogFired = false;
 
     void SetUp() override {
-        SetClockSources(FakeTickCount, FakeCycleCounter);
+        ShotWatchdog = {};
+        SetClockSources(SteppingTickCount, WatchedCycleCounter);
         BeforeCreate();
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
@@ -92,23 +106,16 @@ class WindowTest : public ::testing::Test {
             }
         };
         Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
 
         context_ = std::make_unique<QObject>();
-        watchdog_ = std::make_unique<QTimer>();
-        watchdog_->setSingleShot(true);
-        QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
-            watchdogFired = true;
-            Running = false;
-        });
-        watchdog_->start(10000);
     }
 
     void TearDown() override {
-        watchdog_.reset();
         // Drops whatever a failed test left scheduled.
         context_.reset();
-        EXPECT_FALSE(watchdogFired) << "a shot did not end until the watchdog stopped it";
+        EXPECT_FALSE(ShotWatchdog.fired)
+            << "a shot ran " << MaxShotFrames << " frames without ending; the watchdog stopped it";
         // A test that stopped half-way must not leave a button held for the next.
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
         Application->DestroyForms();
@@ -256,7 +263,6 @@ class WindowTest : public ::testing::Test {
 
   private:
     std::unique_ptr<QObject> context_;
-    std::unique_ptr<QTimer> watchdog_;
 };
 
 // One frame of a struck ball: eight steps of 0.25 along its heading.

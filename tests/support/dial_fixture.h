@@ -1,8 +1,7 @@
 #pragma once
-// Shared pieces of the speed dial tests: a parent window, a dial that lets the
-// tests call its mouse operations, a fixture that records its events, and the
-// picture the dial is expected to show, built pixel by pixel from the look the
-// dial should have.
+// Shared pieces of the speed dial tests: a parent window, the dial under test
+// (dial.h), a fixture that records its events, and the picture the dial is
+// expected to show, built pixel by pixel from the look the dial should have.
 
 #include <QTest>
 #include <QWidget>
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "controls/rotationBtn_unit.h"
+#include "dial.h"
+#include "waits.h"
 
 // A window that can parent controls: a plain top-level QWidget.
 class TestWindow : public TWinControl {
@@ -27,33 +28,6 @@ class TestWindow : public TWinControl {
 
   private:
     std::unique_ptr<QWidget> widget_;
-};
-
-// The dial with its mouse operations reachable, and a log of the size setters
-// it goes through.
-class Dial : public TQor7RotationBtn {
-  public:
-    using TQor7RotationBtn::MouseDown;
-    using TQor7RotationBtn::MouseEnter;
-    using TQor7RotationBtn::MouseLeave;
-    using TQor7RotationBtn::MouseMove;
-    using TQor7RotationBtn::MouseUp;
-    using TQor7RotationBtn::Paint;
-    using TQor7RotationBtn::TQor7RotationBtn;
-
-    std::vector<std::string> sizeLog;
-    void SetWidth(int value) override {
-        sizeLog.push_back("W" + std::to_string(value));
-        TQor7RotationBtn::SetWidth(value);
-    }
-    void SetHeight(int value) override {
-        sizeLog.push_back("H" + std::to_string(value));
-        TQor7RotationBtn::SetHeight(value);
-    }
-
-    void Press(int x, int y) { MouseDown(TMouseButton::mbLeft, ssLeft, x, y); }
-    void MoveTo(int x, int y) { MouseMove(ssLeft, x, y); }
-    void Release(int x, int y) { MouseUp(TMouseButton::mbLeft, 0, x, y); }
 };
 
 // A dial parented to a hidden window (so no paint request of the window system
@@ -86,7 +60,7 @@ class DialTest : public ::testing::Test {
     // Shows the window, so that mouse input reaches the dial as on a display.
     bool ShowWindow() {
         window.Handle()->show();
-        return QTest::qWaitForWindowExposed(window.Handle());
+        return QTest::qWaitForWindowExposed(window.Handle(), WindowSystemWaitMs);
     }
 
     // Set up as the main window sets up its dial, standing at 60.

@@ -17,10 +17,10 @@
 //
 // The program is started as its own main() starts it; the measuring runs as a
 // handler nested in the event loop, as a shot started by a mouse release does.
-// Results are printed as Markdown on standard output, progress on standard
-// error; --summary also writes the headline figures as "key value" lines, from
-// which scripts/bench builds its side-by-side tables. Run it under an X server
-// with a window manager or under a Wayland compositor (scripts/bench does both).
+// The figures are written as JSON (plain data, on standard output or to --out
+// FILE), progress on standard error; bench/render.py turns the figures of every
+// setup into docs/PERFORMANCE.md. Run it under an X server with a window
+// manager or under a Wayland compositor (scripts/bench does both).
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,14 +84,14 @@ struct Options {
     bool showWholeTrial = false; // a trial that copies and repaints the whole picture
     int aimRounds = 2;           // rounds of the aiming path; 0 leaves aiming out
     double aimIntervalMs = 4.0;  // between two aiming moves, the event loop runs
-    std::string summaryPath;     // where to write the headline figures, if anywhere
+    std::string outPath;         // where to write the figures (standard output if empty)
 };
 
 void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--seconds S] [--warmup S] [--idle S] [--positions P,P,...]\n"
                  "          [--launched-at EPOCH_SECONDS] [--show program|whole|both]\n"
-                 "          [--aim-rounds N] [--aim-interval MS] [--summary FILE]\n"
+                 "          [--aim-rounds N] [--aim-interval MS] [--out FILE]\n"
                  "  --seconds    measured seconds of shot at each dial position (default 5)\n"
                  "  --warmup     seconds of each shot left out of the figures (default 0.5)\n"
                  "  --idle       seconds of idle event loop for the CPU figure (default 10;\n"
@@ -106,8 +106,7 @@ void Usage(const char* name) {
                  "               0 leaves aiming out)\n"
                  "  --aim-interval  milliseconds of event loop between two aiming moves\n"
                  "               (default 4: a mouse that reports 250 times a second)\n"
-                 "  --summary    also write the headline figures to FILE, one \"key value\"\n"
-                 "               a line\n",
+                 "  --out        write the figures (JSON) to FILE, not to standard output\n",
                  name);
 }
 
@@ -140,11 +139,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                 return false;
             }
             o.aimRounds = static_cast<int>(n);
-        } else if (arg == "--summary") {
+        } else if (arg == "--out") {
             if (value.empty()) {
                 return false;
             }
-            o.summaryPath = value;
+            o.outPath = value;
         } else if (arg == "--positions") {
             o.positions.clear();
             std::stringstream list(value);
@@ -751,259 +750,212 @@ struct Results {
     std::int64_t ticksPerMicrosecond = 0;
 };
 
-template <typename... Args> std::string Format(const char* format, Args... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
+// ------------------------------------------------------------------ data
+
+// The figures as JSON: plain data, no presentation. bench/render.py turns them
+// into docs/PERFORMANCE.md. Times in microseconds or milliseconds as the key
+// says; shares as fractions of one.
+using Field = std::pair<std::string, std::string>;
+
+std::string Num(double v) {
+    if (!std::isfinite(v)) {
+        return "null";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", v);
     return text;
 }
-
-void PrintShotTables(const std::vector<ShotFigures>& shots) {
-    std::printf(
-        "| dial | pause (us) | table steps/s | achieved steps/s | achieved / table | frames "
-        "| work p50 (us) | p90 | p99 | max | frames over the pause | time lost to them "
-        "| time lost to late wait ends |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const ShotFigures& s : shots) {
-        std::printf("| %d | %lld | %.1f | %.1f | %.4f (%+.2f %%) | %zu | %.0f | %.0f | %.0f | %.0f "
-                    "| %.2f %% | %.2f %% | %.2f %% |\n",
-                    s.position, static_cast<long long>(s.pauseUs), s.tableStepsPerSecond,
-                    s.achievedStepsPerSecond, s.achievedStepsPerSecond / s.tableStepsPerSecond,
-                    (s.achievedStepsPerSecond / s.tableStepsPerSecond - 1.0) * 100.0, s.frames,
-                    s.work.p50, s.work.p90, s.work.p99, s.work.max, s.overrunShare * 100.0,
-                    s.lostShare * 100.0, s.lateShare * 100.0);
+std::string Int(long long v) {
+    return std::to_string(v);
+}
+std::string Bool(bool v) {
+    return v ? "true" : "false";
+}
+std::string Str(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
+            out += esc;
+        } else {
+            out += c;
+        }
     }
-    std::printf("\nThe frame's work, piece by piece (us, p50 / p99; max):\n\n");
-    std::printf("| dial | 8 steps | dispatch + dial | PaintBalls | ShowTable | work without "
-                "ShowTable | ShowTable share of work | frames over 250 us | ShowTable share "
-                "of those | shows held back | repaint in the dispatch |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const ShotFigures& s : shots) {
-        const std::string repaint = s.framesWithRepaint == 0
-                                        ? std::string("-")
-                                        : Format("%.0f / %.0f; %.0f (%zu frames)", s.repaint.p50,
-                                                 s.repaint.p99, s.repaint.max, s.framesWithRepaint);
-        std::printf("| %d | %.1f / %.1f | %.0f / %.0f; %.0f | %.1f / %.1f | %.0f / %.0f; %.0f "
-                    "| %.0f / %.0f | %.0f %% | %zu (%.1f %%) | %.0f %% | %.1f %% | %s |\n",
-                    s.position, s.steps.p50, s.steps.p99, s.dispatch.p50, s.dispatch.p99,
-                    s.dispatch.max, s.paintBalls.p50, s.paintBalls.p99, s.show.p50, s.show.p99,
-                    s.show.max, s.workWithoutShow.p50, s.workWithoutShow.p99,
-                    s.showShareOfWork * 100.0, s.framesOver250,
-                    s.frames ? 100.0 * static_cast<double>(s.framesOver250) /
-                                   static_cast<double>(s.frames)
-                             : 0.0,
-                    s.over250ShowShare * 100.0, s.heldShare * 100.0, repaint.c_str());
+    return out + "\"";
+}
+std::string Obj(const std::vector<Field>& fields) {
+    std::string out = "{";
+    for (const auto& [key, value] : fields) {
+        out += (out.size() > 1 ? ", " : "") + Str(key) + ": " + value;
     }
-    bool anyHeld = false;
-    for (const ShotFigures& s : shots) {
-        anyHeld = anyHeld || s.heldShare > 0.0;
+    return out + "}";
+}
+std::string Arr(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (const std::string& item : items) {
+        out += (out.size() > 1 ? ", " : "") + item;
     }
-    if (anyHeld) {
-        std::printf(
-            "\nShows held back: the show only copied into the paint box's own buffer, because "
-            "the window was still waiting for the window system's next frame; the window got "
-            "the picture with that frame, from an event handled in a later frame's dispatch, "
-            "so that repaint is counted in \"dispatch + dial\", not in ShowTable. \"Repaint "
-            "in the dispatch\": from the start of the paint box's repaint to the end of that "
-            "dispatch (us, p50 / p99; max), over the frames whose dispatch had one: an upper "
-            "bound of what putting the held picture into the window cost.\n");
-    }
+    return out + "]";
+}
+std::string Pct(const Percentiles& p) {
+    return Obj({{"p50", Num(p.p50)},
+                {"p90", Num(p.p90)},
+                {"p99", Num(p.p99)},
+                {"max", Num(p.max)},
+                {"mean", Num(p.mean)}});
 }
 
 double ShareOf(std::size_t part, std::size_t whole) {
     return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-void PrintAiming(const AimFigures& a, const Options& o) {
-    std::printf("### Aiming\n\n");
-    if (!a.measured) {
-        std::printf("Not measured: %s.\n\n", a.error.c_str());
-        return;
-    }
-    std::printf(
-        "A press on the white ball at (%d, %d) of the paint box, %zu mouse moves (%d rounds of "
-        "one path: a curl of small moves around the ball, a slow pull of the cue, quick sweeps "
-        "across the table and past its edges, back to the ball), %.0f ms of event loop between "
-        "two moves, and a release at the press point, which does not shoot. Each event is "
-        "sent to the paint box's widget; the time runs from just before the send to its "
-        "return, in which the move handler redraws the table with the cue and shows it. "
-        "Short moves: at most %d pixels from the previous position.\n\n",
-        a.press.x(), a.press.y(), a.moves, o.aimRounds, o.aimIntervalMs, ShortMovePixels);
-    std::printf("| moves | count | p50 (us) | p90 | p99 | max | shows held back |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-    std::printf("| all | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.moves, a.all.p50,
-                a.all.p90, a.all.p99, a.all.max, ShareOf(a.held, a.moves));
-    std::printf("| short | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.shortMoves,
-                a.shortOnes.p50, a.shortOnes.p90, a.shortOnes.p99, a.shortOnes.max,
-                ShareOf(a.heldShort, a.shortMoves));
-    std::printf("| long | %zu | %.0f | %.0f | %.0f | %.0f | %.1f %% |\n", a.moves - a.shortMoves,
-                a.longOnes.p50, a.longOnes.p90, a.longOnes.p99, a.longOnes.max,
-                ShareOf(a.held - a.heldShort, a.moves - a.shortMoves));
-    std::printf("\nThe press took %.0f us, the release (the table redrawn without the cue, and "
-                "shown) %.0f us.\n\n",
-                a.pressUs, a.releaseUs);
-    if (a.held > 0) {
-        std::printf(
-            "%zu of the moves' pictures were held back: the handler's show only updated the "
-            "paint box's own buffer, and the window got the picture with the window system's "
-            "next frame. For those the handler's time above is not the time to the picture on "
-            "screen. From the handler's return to the start of the paint box's next repaint "
-            "(which puts that move's picture, or a later one, into the window): p50 %.0f us, "
-            "p90 %.0f, p99 %.0f, max %.0f%s.\n\n",
-            a.held, a.heldToRepaint.p50, a.heldToRepaint.p90, a.heldToRepaint.p99,
-            a.heldToRepaint.max,
-            a.heldNeverShown ? (" (" + std::to_string(a.heldNeverShown) +
-                                " never reached the window within 0.2 s of the release)")
-                                   .c_str()
-                             : "");
-    }
+std::string ShotData(const ShotFigures& s) {
+    return Obj({{"position", Int(s.position)},
+                {"pause_us", Int(s.pauseUs)},
+                {"table_steps_per_s", Num(s.tableStepsPerSecond)},
+                {"achieved_steps_per_s", Num(s.achievedStepsPerSecond)},
+                {"frames", Int(static_cast<long long>(s.frames))},
+                {"work_us", Pct(s.work)},
+                {"steps_us", Pct(s.steps)},
+                {"dispatch_us", Pct(s.dispatch)},
+                {"paint_balls_us", Pct(s.paintBalls)},
+                {"show_us", Pct(s.show)},
+                {"work_without_show_us", Pct(s.workWithoutShow)},
+                {"repaint_us", Pct(s.repaint)},
+                {"frames_with_repaint", Int(static_cast<long long>(s.framesWithRepaint))},
+                {"overrun_share", Num(s.overrunShare)},
+                {"lost_share", Num(s.lostShare)},
+                {"late_share", Num(s.lateShare)},
+                {"show_share_of_work", Num(s.showShareOfWork)},
+                {"frames_over_250", Int(static_cast<long long>(s.framesOver250))},
+                {"over_250_show_share", Num(s.over250ShowShare)},
+                {"held_share", Num(s.heldShare)},
+                {"measured_ticks_per_us", Num(s.measuredTicksPerMicrosecond)}});
 }
 
-void PrintReport(const Results& r, const Options& o) {
-    const StartupFigures& s = r.startup;
-    const double toPainted = Millis(s.main, s.painted);
-    const double withoutCalibration = toPainted - r.calibrationMs;
-
-    std::printf("### The window\n\n");
-    std::printf("Qt platform `%s`; the window's device pixel ratio %.2f (client area %dx%d, "
-                "%dx%d pixels on the screen); screen %dx%d.\n\n",
-                r.platform.c_str(), r.devicePixelRatio, r.clientSize.width(), r.clientSize.height(),
-                static_cast<int>(std::lround(r.clientSize.width() * r.devicePixelRatio)),
-                static_cast<int>(std::lround(r.clientSize.height() * r.devicePixelRatio)),
-                r.screenSize.width(), r.screenSize.height());
-
-    std::printf("### Start-up\n\n");
-    std::printf("| stage | ms |\n|---|---:|\n");
-    if (s.processStartToMainMs >= 0) {
-        if (s.fromLaunch) {
-            std::printf("| launch (the caller's clock) -> main() | %.1f |\n",
-                        s.processStartToMainMs);
-        } else {
-            std::printf("| process created -> main() (kernel start time, 10 ms grain) | %.0f |\n",
-                        s.processStartToMainMs);
-        }
-    }
-    std::printf("| main() -> application initialised | %.1f |\n", Millis(s.main, s.initialised));
-    std::printf("| -> main window created (FormCreate included) | %.1f |\n",
-                Millis(s.initialised, s.formCreated));
-    if (r.calibrationMs > 0) {
-        std::printf("| of which the layout, up to the calibration (TForm1's constructor) | %.1f "
-                    "|\n",
-                    Millis(s.initialised, r.calibrationStart));
-        std::printf("| of which the clock calibration | %.1f |\n", r.calibrationMs);
-        std::printf("| of which FormCreate after the calibration | %.1f |\n",
-                    Millis(r.calibrationEnd, s.formCreated));
-    }
-    if (s.sawExpose) {
-        std::printf("| -> window exposed | %.1f |\n", Millis(s.formCreated, s.exposed));
-    }
-    std::printf("| -> first paint done (paint of %dx%d at (%d, %d), children, flush) | %.1f |\n",
-                s.firstPaintRect.width(), s.firstPaintRect.height(), s.firstPaintRect.x(),
-                s.firstPaintRect.y(), Millis(s.sawExpose ? s.exposed : s.formCreated, s.painted));
-    std::printf("| **main() -> first painted window** | **%.1f** |\n", toPainted);
-    std::printf("| **the same without the calibration** | **%.1f** |\n", withoutCalibration);
-    if (s.processStartToMainMs >= 0) {
-        std::printf("| %s -> first painted window, without the calibration | %.0f |\n",
-                    s.fromLaunch ? "launch" : "process created",
-                    s.processStartToMainMs + withoutCalibration);
-    }
-    std::printf("\nPeak resident memory after start-up: %.1f MiB.\n\n", s.peakRssMiB);
-
-    std::printf("### Idle\n\n");
-    const bool idleMeasured = r.idle.wallSeconds > 0.0;
-    const double idleShare = idleMeasured ? r.idle.cpuSeconds / r.idle.wallSeconds : 0.0;
-    if (!idleMeasured) {
-        std::printf("Not measured (--idle 0).\n\n");
-    } else {
-        std::printf("No shot, event loop waiting for %.1f s: %.3f s of CPU (user + system, all "
-                    "threads), **%.2f %%** of one core.\n\n",
-                    r.idle.wallSeconds, r.idle.cpuSeconds, idleShare * 100.0);
-        std::printf(
-            "Taken after %.0f s of settling after the first paint. Events delivered meanwhile "
-            "(type count):",
-            SettleSeconds);
-        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
-        for (const auto& [type, count] : r.idle.eventsByType) {
-            const char* name = types.valueToKey(type);
-            std::printf(" %s %d", name ? name : std::to_string(type).c_str(), count);
-        }
-        std::printf(" (a Timer ends the measuring).\n\n");
-    }
-
-    if (r.aimRun) {
-        PrintAiming(r.aim, o);
-    }
-
-    std::printf("### Shot loop, the program's ShowTable\n\n");
-    std::printf("Each dial position: one shot, %.1f s measured after %.1f s left out. "
-                "`TicksPerMicrosecond` = %lld from the calibration.\n\n",
-                o.secondsPerPosition, o.warmupSeconds,
-                static_cast<long long>(r.ticksPerMicrosecond));
-    if (!r.program.empty()) {
-        PrintShotTables(r.program);
-        std::printf("\nTime-stamp counter against steady_clock over each shot: ");
-        for (const ShotFigures& w : r.program) {
-            std::printf(
-                "%s%d: %.2f ticks/us (%+.3f %% off the calibration)",
-                &w == &r.program.front() ? "" : "; ", w.position, w.measuredTicksPerMicrosecond,
-                (static_cast<double>(r.ticksPerMicrosecond) / w.measuredTicksPerMicrosecond - 1.0) *
-                    100.0);
-        }
-        std::printf(".\n\n");
-    }
-    if (!r.wholeTrial.empty()) {
-        std::printf("### Trial: showing the whole picture every frame\n\n");
-        std::printf("Not the program's behaviour: the bench's view replaces ShowTable with a copy "
-                    "of the whole 960 x 480 picture onto the paint box and one synchronous repaint "
-                    "of all of it, for comparison with showing only what changed.\n\n");
-        PrintShotTables(r.wholeTrial);
-        std::printf("\n");
-    }
-    std::printf("Peak resident memory at the end: **%.1f MiB**.\n", r.peakRssMiB);
-}
-
-// The headline figures, one "key value" a line, for scripts/bench's tables
-// across setups. Times in microseconds or milliseconds as the key says.
-bool WriteSummary(const Results& r, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        return false;
-    }
+// The headline figures, the same keys the window bench has always written, so
+// that a report can set them beside an older build's.
+std::string Summary(const Results& r) {
     const StartupFigures& s = r.startup;
     const double withoutCalibration = Millis(s.main, s.painted) - r.calibrationMs;
-    std::fprintf(f, "platform %s\n", r.platform.c_str());
-    std::fprintf(f, "device_pixel_ratio %.2f\n", r.devicePixelRatio);
-    std::fprintf(f, "startup_main_ms %.1f\n", withoutCalibration);
+    std::vector<Field> f{{"platform", Str(r.platform)},
+                         {"device_pixel_ratio", Num(r.devicePixelRatio)},
+                         {"startup_main_ms", Num(withoutCalibration)}};
     if (s.processStartToMainMs >= 0 && s.fromLaunch) {
-        std::fprintf(f, "startup_launch_ms %.1f\n", s.processStartToMainMs + withoutCalibration);
+        f.emplace_back("startup_launch_ms", Num(s.processStartToMainMs + withoutCalibration));
     }
-    std::fprintf(f, "calibration_ms %.1f\n", r.calibrationMs);
-    std::fprintf(f, "rss_startup_mib %.1f\n", s.peakRssMiB);
-    std::fprintf(f, "rss_peak_mib %.1f\n", r.peakRssMiB);
+    f.emplace_back("calibration_ms", Num(r.calibrationMs));
+    f.emplace_back("rss_startup_mib", Num(s.peakRssMiB));
+    f.emplace_back("rss_peak_mib", Num(r.peakRssMiB));
     if (r.idle.wallSeconds > 0.0) {
-        std::fprintf(f, "idle_cpu_percent %.3f\n", 100.0 * r.idle.cpuSeconds / r.idle.wallSeconds);
+        f.emplace_back("idle_cpu_percent", Num(100.0 * r.idle.cpuSeconds / r.idle.wallSeconds));
     }
     if (r.aimRun && r.aim.measured) {
         const AimFigures& a = r.aim;
-        std::fprintf(f, "aim_moves %zu\naim_p50_us %.1f\naim_p99_us %.1f\naim_max_us %.1f\n",
-                     a.moves, a.all.p50, a.all.p99, a.all.max);
-        std::fprintf(f, "aim_held_percent %.1f\n", ShareOf(a.held, a.moves));
+        f.emplace_back("aim_moves", Int(static_cast<long long>(a.moves)));
+        f.emplace_back("aim_p50_us", Num(a.all.p50));
+        f.emplace_back("aim_p99_us", Num(a.all.p99));
+        f.emplace_back("aim_max_us", Num(a.all.max));
+        f.emplace_back("aim_held_percent", Num(ShareOf(a.held, a.moves)));
     }
     for (const ShotFigures& w : r.program) {
-        const char* k = "dial.";
-        const int d = w.position;
-        std::fprintf(f, "%s%d.pace %.5f\n", k, d, w.achievedStepsPerSecond / w.tableStepsPerSecond);
-        std::fprintf(f, "%s%d.frames %zu\n", k, d, w.frames);
-        std::fprintf(f, "%s%d.work_p50_us %.1f\n%s%d.work_p99_us %.1f\n", k, d, w.work.p50, k, d,
-                     w.work.p99);
-        std::fprintf(f, "%s%d.show_p50_us %.1f\n%s%d.show_p99_us %.1f\n", k, d, w.show.p50, k, d,
-                     w.show.p99);
-        std::fprintf(f, "%s%d.held_percent %.1f\n", k, d, w.heldShare * 100.0);
+        const std::string k = "dial." + std::to_string(w.position) + ".";
+        f.emplace_back(k + "pace", Num(w.achievedStepsPerSecond / w.tableStepsPerSecond));
+        f.emplace_back(k + "frames", Int(static_cast<long long>(w.frames)));
+        f.emplace_back(k + "work_p50_us", Num(w.work.p50));
+        f.emplace_back(k + "work_p99_us", Num(w.work.p99));
+        f.emplace_back(k + "show_p50_us", Num(w.show.p50));
+        f.emplace_back(k + "show_p99_us", Num(w.show.p99));
+        f.emplace_back(k + "held_percent", Num(w.heldShare * 100.0));
         if (w.framesWithRepaint > 0) {
-            std::fprintf(f, "%s%d.repaint_p50_us %.1f\n%s%d.repaint_p99_us %.1f\n", k, d,
-                         w.repaint.p50, k, d, w.repaint.p99);
+            f.emplace_back(k + "repaint_p50_us", Num(w.repaint.p50));
+            f.emplace_back(k + "repaint_p99_us", Num(w.repaint.p99));
         }
     }
-    return std::fclose(f) == 0;
+    return Obj(f);
+}
+
+std::string Data(const Results& r, const Options& o) {
+    const StartupFigures& s = r.startup;
+    const double toPainted = Millis(s.main, s.painted);
+    std::vector<Field> startup{
+        {"from_launch", Bool(s.fromLaunch)},
+        {"to_main_ms", s.processStartToMainMs >= 0 ? Num(s.processStartToMainMs) : "null"},
+        {"main_to_initialised_ms", Num(Millis(s.main, s.initialised))},
+        {"to_form_created_ms", Num(Millis(s.initialised, s.formCreated))},
+        {"calibration_ms", Num(r.calibrationMs)},
+        {"main_to_painted_ms", Num(toPainted)},
+        {"without_calibration_ms", Num(toPainted - r.calibrationMs)},
+        {"to_exposed_ms", s.sawExpose ? Num(Millis(s.formCreated, s.exposed)) : "null"},
+        {"to_first_paint_ms", Num(Millis(s.sawExpose ? s.exposed : s.formCreated, s.painted))},
+        {"first_paint_rect", Arr({Int(s.firstPaintRect.width()), Int(s.firstPaintRect.height()),
+                                  Int(s.firstPaintRect.x()), Int(s.firstPaintRect.y())})},
+        {"rss_mib", Num(s.peakRssMiB)}};
+    if (r.calibrationMs > 0) {
+        startup.emplace_back("layout_ms", Num(Millis(s.initialised, r.calibrationStart)));
+        startup.emplace_back("form_create_after_calibration_ms",
+                             Num(Millis(r.calibrationEnd, s.formCreated)));
+    }
+    std::string idle = "null";
+    if (r.idle.wallSeconds > 0.0) {
+        std::vector<Field> events;
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        for (const auto& [type, count] : r.idle.eventsByType) {
+            const char* name = types.valueToKey(type);
+            events.emplace_back(name ? name : std::to_string(type), Int(count));
+        }
+        idle = Obj({{"wall_s", Num(r.idle.wallSeconds)},
+                    {"cpu_s", Num(r.idle.cpuSeconds)},
+                    {"settle_s", Num(SettleSeconds)},
+                    {"events", Obj(events)}});
+    }
+    std::string aim = "null";
+    if (r.aimRun) {
+        const AimFigures& a = r.aim;
+        aim = Obj({{"measured", Bool(a.measured)},
+                   {"error", Str(a.error)},
+                   {"press", Arr({Int(a.press.x()), Int(a.press.y())})},
+                   {"rounds", Int(o.aimRounds)},
+                   {"interval_ms", Num(o.aimIntervalMs)},
+                   {"short_move_px", Int(ShortMovePixels)},
+                   {"moves", Int(static_cast<long long>(a.moves))},
+                   {"short_moves", Int(static_cast<long long>(a.shortMoves))},
+                   {"held", Int(static_cast<long long>(a.held))},
+                   {"held_short", Int(static_cast<long long>(a.heldShort))},
+                   {"held_never_shown", Int(static_cast<long long>(a.heldNeverShown))},
+                   {"all_us", Pct(a.all)},
+                   {"short_us", Pct(a.shortOnes)},
+                   {"long_us", Pct(a.longOnes)},
+                   {"held_to_repaint_us", Pct(a.heldToRepaint)},
+                   {"press_us", Num(a.pressUs)},
+                   {"release_us", Num(a.releaseUs)}});
+    }
+    std::vector<std::string> program, whole;
+    for (const ShotFigures& w : r.program) {
+        program.push_back(ShotData(w));
+    }
+    for (const ShotFigures& w : r.wholeTrial) {
+        whole.push_back(ShotData(w));
+    }
+    return Obj({{"platform", Str(r.platform)},
+                {"device_pixel_ratio", Num(r.devicePixelRatio)},
+                {"client_size", Arr({Int(r.clientSize.width()), Int(r.clientSize.height())})},
+                {"screen_size", Arr({Int(r.screenSize.width()), Int(r.screenSize.height())})},
+                {"seconds_per_position", Num(o.secondsPerPosition)},
+                {"warmup_seconds", Num(o.warmupSeconds)},
+                {"ticks_per_microsecond", Int(r.ticksPerMicrosecond)},
+                {"startup", Obj(startup)},
+                {"idle", idle},
+                {"aiming", aim},
+                {"program", Arr(program)},
+                {"whole_trial", Arr(whole)},
+                {"peak_rss_mib", Num(r.peakRssMiB)},
+                {"summary", Summary(r)}}) +
+           "\n";
 }
 
 } // namespace
@@ -1107,10 +1059,15 @@ int main(int argc, char** argv) {
     if (!finished) {
         return 1;
     }
-    PrintReport(results, options);
-    if (!options.summaryPath.empty() && !WriteSummary(results, options.summaryPath)) {
-        std::fprintf(stderr, "window_bench: cannot write %s\n", options.summaryPath.c_str());
-        return 1;
+    const std::string data = Data(results, options);
+    if (options.outPath.empty()) {
+        std::fputs(data.c_str(), stdout);
+    } else {
+        std::FILE* out = std::fopen(options.outPath.c_str(), "w");
+        if (!out || std::fputs(data.c_str(), out) < 0 || std::fclose(out) != 0) {
+            std::fprintf(stderr, "window_bench: cannot write %s\n", options.outPath.c_str());
+            return 1;
+        }
     }
     return 0;
 }
