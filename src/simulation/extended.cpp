@@ -1,0 +1,960 @@
+#include "simulation/extended.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+
+// The four operations and the square root are integer arithmetic on 32- and
+// 64-bit words: no 128-bit integer type (32-bit ARM has none) and no floating
+// point, so every processor computes the same bits.
+
+namespace {
+
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+using i32 = std::int32_t;
+using TKind = TExtended::TKind;
+
+// Above this exponent the x87 format overflows.
+constexpr i32 MaxExponent = 16383;
+constexpr u64 TopBit = u64{1} << 63;
+
+// ---------------------------------------------------------------------------
+// A 128-bit unsigned integer in two words.
+
+struct U128 {
+    u64 Hi = 0;
+    u64 Lo = 0;
+};
+
+U128 Mul64(u64 a, u64 b) {
+    const u64 a0 = a & 0xffffffffu;
+    const u64 a1 = a >> 32;
+    const u64 b0 = b & 0xffffffffu;
+    const u64 b1 = b >> 32;
+    const u64 p00 = a0 * b0;
+    const u64 p01 = a0 * b1;
+    const u64 p10 = a1 * b0;
+    const u64 p11 = a1 * b1;
+    const u64 middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+    U128 r;
+    r.Lo = (middle << 32) | (p00 & 0xffffffffu);
+    r.Hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    return r;
+}
+
+bool Less(const U128& a, const U128& b) {
+    return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo);
+}
+
+U128 Add(const U128& a, const U128& b) {
+    U128 r;
+    r.Lo = a.Lo + b.Lo;
+    r.Hi = a.Hi + b.Hi + (r.Lo < a.Lo ? 1 : 0);
+    return r;
+}
+
+U128 Sub(const U128& a, const U128& b) {
+    U128 r;
+    r.Lo = a.Lo - b.Lo;
+    r.Hi = a.Hi - b.Hi - (a.Lo < b.Lo ? 1 : 0);
+    return r;
+}
+
+U128 ShiftLeft(const U128& a, int n) {
+    if (n == 0) {
+        return a;
+    }
+    if (n >= 128) {
+        return {};
+    }
+    if (n >= 64) {
+        return {a.Lo << (n - 64), 0};
+    }
+    return {(a.Hi << n) | (a.Lo >> (64 - n)), a.Lo << n};
+}
+
+// Shifts right, folding every bit shifted out into the lowest bit, so that
+// rounding still sees that something non-zero was there.
+U128 ShiftRightSticky(const U128& a, int n) {
+    if (n == 0) {
+        return a;
+    }
+    if (n >= 128) {
+        return {0, (a.Hi | a.Lo) != 0 ? 1u : 0u};
+    }
+    U128 r;
+    bool lost;
+    if (n >= 64) {
+        const int m = n - 64;
+        r.Lo = m == 0 ? a.Hi : a.Hi >> m;
+        lost = a.Lo != 0 || (m != 0 && (a.Hi << (64 - m)) != 0);
+    } else {
+        r.Hi = a.Hi >> n;
+        r.Lo = (a.Lo >> n) | (a.Hi << (64 - n));
+        lost = (a.Lo << (64 - n)) != 0;
+    }
+    if (lost) {
+        r.Lo |= 1;
+    }
+    return r;
+}
+
+int LeadingZeros(const U128& a) {
+    return a.Hi != 0 ? std::countl_zero(a.Hi) : 64 + std::countl_zero(a.Lo);
+}
+
+// ---------------------------------------------------------------------------
+// Rounding to 64 bits.
+
+TExtended Zero(bool negative) {
+    TExtended v;
+    v.Negative = negative;
+    return v;
+}
+
+// Rounds sig * 2^(exponent - 127), sig's top bit set, to 64 bits.
+TExtended RoundPack(bool negative, i32 exponent, const U128& sig) {
+    u64 m = sig.Hi;
+    if (sig.Lo > TopBit || (sig.Lo == TopBit && (m & 1) != 0)) {
+        ++m;
+        if (m == 0) {
+            m = TopBit;
+            ++exponent;
+        }
+    }
+    if (exponent > MaxExponent) {
+        return TExtended::Infinity(negative);
+    }
+    return TExtended::FromParts(negative, exponent, m);
+}
+
+// Normalises a non-zero sig * 2^(exponent - 127) and rounds it.
+TExtended NormaliseRoundPack(bool negative, i32 exponent, const U128& sig) {
+    const int shift = LeadingZeros(sig);
+    return RoundPack(negative, exponent - shift, ShiftLeft(sig, shift));
+}
+
+// Rounding information of a quotient or a root from its remainder: the low
+// word that RoundPack reads, as if the exact digits went on below.
+u64 RemainderWord(bool nonZero, bool aboveHalf, bool exactlyHalf) {
+    if (!nonZero) {
+        return 0;
+    }
+    if (exactlyHalf) {
+        return TopBit;
+    }
+    return aboveHalf ? TopBit + 1 : 1;
+}
+
+bool IsNaN(const TExtended& v) {
+    return v.Kind == TKind::NaN;
+}
+
+TExtended QuietNaN(const TExtended& v) {
+    TExtended r = v;
+    r.Significand |= u64{1} << 62;
+    return r;
+}
+
+// The x87 unit returns the NaN operand; of two, the one with the larger significand.
+TExtended PropagateNaN(const TExtended& a, const TExtended& b) {
+    if (IsNaN(a) && IsNaN(b)) {
+        return QuietNaN(a.Significand >= b.Significand ? a : b);
+    }
+    return QuietNaN(IsNaN(a) ? a : b);
+}
+
+// a + b where b's sign is bNegative; both finite and non-zero.
+TExtended AddFinite(const TExtended& a, const TExtended& b, bool bNegative) {
+    const bool aBigger =
+        a.Exponent > b.Exponent || (a.Exponent == b.Exponent && a.Significand >= b.Significand);
+    const TExtended& big = aBigger ? a : b;
+    const TExtended& small = aBigger ? b : a;
+    const bool bigNegative = aBigger ? a.Negative : bNegative;
+    const bool smallNegative = aBigger ? bNegative : a.Negative;
+
+    const i32 gap = big.Exponent - small.Exponent;
+    const U128 x{big.Significand, 0};
+    const U128 y =
+        ShiftRightSticky({small.Significand, 0}, gap > 130 ? 130 : static_cast<int>(gap));
+    if (bigNegative == smallNegative) {
+        U128 sum = Add(x, y);
+        if (Less(sum, x)) {
+            // Carried out of the top: one more binary place.
+            sum = ShiftRightSticky(sum, 1);
+            sum.Hi |= TopBit;
+            return RoundPack(bigNegative, big.Exponent + 1, sum);
+        }
+        return RoundPack(bigNegative, big.Exponent, sum);
+    }
+    const U128 difference = Sub(x, y);
+    if (difference.Hi == 0 && difference.Lo == 0) {
+        // An exact zero is positive when rounding to nearest.
+        return Zero(false);
+    }
+    return NormaliseRoundPack(bigNegative, big.Exponent, difference);
+}
+
+TExtended AddSigned(const TExtended& a, const TExtended& b, bool bNegative) {
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
+    if (a.Kind == TKind::Infinite) {
+        if (b.Kind == TKind::Infinite && a.Negative != bNegative) {
+            return TExtended::DefaultNaN();
+        }
+        return a;
+    }
+    if (b.Kind == TKind::Infinite) {
+        return TExtended::Infinity(bNegative);
+    }
+    if (b.Kind == TKind::Zero) {
+        if (a.Kind == TKind::Zero) {
+            // -0 + -0 is -0; any other sum of zeros is +0.
+            return Zero(a.Negative && bNegative);
+        }
+        return a;
+    }
+    if (a.Kind == TKind::Zero) {
+        TExtended r = b;
+        r.Negative = bNegative;
+        return r;
+    }
+    return AddFinite(a, b, bNegative);
+}
+
+// ---------------------------------------------------------------------------
+// A wide fixed-point number for the transcendental functions: a signed
+// two's-complement integer of six 32-bit words over 2^160, so about 31 bits
+// before the point and 160 after it. Products are truncated; every function
+// below keeps its error near 2^-150, far below the 64 bits it rounds to.
+
+constexpr int Limbs = 6;
+constexpr int FractionBits = 160;
+
+struct TWide {
+    std::array<u32, Limbs> L{};
+};
+
+bool IsNegative(const TWide& a) {
+    return (a.L[Limbs - 1] >> 31) != 0;
+}
+
+TWide operator+(const TWide& a, const TWide& b) {
+    TWide r;
+    u64 carry = 0;
+    for (int i = 0; i < Limbs; ++i) {
+        const u64 t = u64{a.L[i]} + b.L[i] + carry;
+        r.L[i] = static_cast<u32>(t);
+        carry = t >> 32;
+    }
+    return r;
+}
+
+TWide operator-(const TWide& a) {
+    TWide r;
+    u64 carry = 1;
+    for (int i = 0; i < Limbs; ++i) {
+        const u64 t = u64{static_cast<u32>(~a.L[i])} + carry;
+        r.L[i] = static_cast<u32>(t);
+        carry = t >> 32;
+    }
+    return r;
+}
+
+TWide operator-(const TWide& a, const TWide& b) {
+    return a + (-b);
+}
+
+TWide Abs(const TWide& a) {
+    return IsNegative(a) ? -a : a;
+}
+
+TWide WideInteger(u32 n) {
+    TWide r;
+    r.L[Limbs - 1] = n;
+    return r;
+}
+
+TWide operator*(const TWide& a, const TWide& b) {
+    const bool negative = IsNegative(a) != IsNegative(b);
+    const TWide x = Abs(a);
+    const TWide y = Abs(b);
+    std::array<u32, 2 * Limbs> p{};
+    for (int i = 0; i < Limbs; ++i) {
+        if (x.L[i] == 0) {
+            continue;
+        }
+        u64 carry = 0;
+        for (int j = 0; j < Limbs; ++j) {
+            const u64 t = u64{x.L[i]} * y.L[j] + p[i + j] + carry;
+            p[i + j] = static_cast<u32>(t);
+            carry = t >> 32;
+        }
+        p[i + Limbs] = static_cast<u32>(carry);
+    }
+    TWide r;
+    for (int i = 0; i < Limbs; ++i) {
+        r.L[i] = p[i + FractionBits / 32];
+    }
+    return negative ? -r : r;
+}
+
+TWide MulSmall(const TWide& a, u32 n) {
+    const bool negative = IsNegative(a);
+    const TWide x = Abs(a);
+    TWide r;
+    u64 carry = 0;
+    for (int i = 0; i < Limbs; ++i) {
+        const u64 t = u64{x.L[i]} * n + carry;
+        r.L[i] = static_cast<u32>(t);
+        carry = t >> 32;
+    }
+    return negative ? -r : r;
+}
+
+TWide DivSmall(const TWide& a, u32 n) {
+    const bool negative = IsNegative(a);
+    const TWide x = Abs(a);
+    TWide r;
+    u64 remainder = 0;
+    for (int i = Limbs - 1; i >= 0; --i) {
+        const u64 t = (remainder << 32) | x.L[i];
+        r.L[i] = static_cast<u32>(t / n);
+        remainder = t % n;
+    }
+    return negative ? -r : r;
+}
+
+// Arithmetic shift right (towards minus infinity).
+TWide ShiftRight(const TWide& a, int n) {
+    const u32 fill = IsNegative(a) ? 0xffffffffu : 0u;
+    auto limb = [&](int i) { return i < Limbs ? a.L[i] : fill; };
+    TWide r;
+    const int words = n / 32;
+    const int bits = n % 32;
+    for (int i = 0; i < Limbs; ++i) {
+        const u32 low = limb(i + words);
+        const u32 high = limb(i + words + 1);
+        r.L[i] = bits == 0 ? low : (low >> bits) | (high << (32 - bits));
+    }
+    return r;
+}
+
+u32 LimbAt(const TWide& a, int i) {
+    return i >= 0 && i < Limbs ? a.L[i] : 0u;
+}
+
+int FloorDiv32(int n) {
+    return n >= 0 ? n / 32 : -((-n + 31) / 32);
+}
+
+// Bits pos .. pos + 63 of a non-negative wide number (zero outside it).
+u64 Bits64(const TWide& a, int pos) {
+    const int q = FloorDiv32(pos);
+    const int r = pos - 32 * q;
+    const u64 low = u64{LimbAt(a, q)} | (u64{LimbAt(a, q + 1)} << 32);
+    const u64 high = LimbAt(a, q + 2);
+    return r == 0 ? low : (low >> r) | (high << (64 - r));
+}
+
+bool AnyBitBelow(const TWide& a, int pos) {
+    for (int i = 0; i < Limbs && 32 * i < pos; ++i) {
+        const int top = pos - 32 * i;
+        const u32 mask = top >= 32 ? 0xffffffffu : (u32{1} << top) - 1;
+        if ((a.L[i] & mask) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The wide value rounded once to 64 bits.
+TExtended ToExtended(const TWide& w) {
+    const bool negative = IsNegative(w);
+    const TWide m = Abs(w);
+    int top = -1;
+    for (int i = Limbs - 1; i >= 0; --i) {
+        if (m.L[i] != 0) {
+            top = 32 * i + 31 - std::countl_zero(m.L[i]);
+            break;
+        }
+    }
+    if (top < 0) {
+        return Zero(negative);
+    }
+    U128 sig{Bits64(m, top - 63), Bits64(m, top - 127)};
+    if (AnyBitBelow(m, top - 127)) {
+        sig.Lo |= 1;
+    }
+    return RoundPack(negative, top - FractionBits, sig);
+}
+
+// The exact wide value of a finite v with |v| < 2^30; bits below 2^-160 are cut.
+TWide ToWide(const TExtended& v) {
+    TWide r;
+    if (v.Kind != TKind::Finite) {
+        return r;
+    }
+    const int shift = v.Exponent - 63 + FractionBits;
+    if (shift <= -64) {
+        return r;
+    }
+    // Spread the significand over three words at any bit offset.
+    const u64 sig = shift >= 0 ? v.Significand : v.Significand >> -shift;
+    const int at = shift >= 0 ? shift : 0;
+    const int q = at / 32;
+    const int b = at % 32;
+    const u32 parts[3] = {static_cast<u32>(sig << b), static_cast<u32>(sig >> (32 - b)),
+                          b == 0 ? 0u : static_cast<u32>(sig >> (64 - b))};
+    for (int i = 0; i < 3 && q + i < Limbs; ++i) {
+        r.L[q + i] = parts[i];
+    }
+    return v.Negative ? -r : r;
+}
+
+// 2^63 / m for a 64-bit m with its top bit set, to all 160 fraction bits:
+// plain long division, one quotient bit at a time.
+TWide ReciprocalOfSignificand(u64 m) {
+    TWide q;
+    u64 remainder = 0;
+    // The dividend is 2^(63 + 160): a single one followed by zeros.
+    for (int bit = 63 + FractionBits; bit >= 0; --bit) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder = (remainder << 1) | (bit == 63 + FractionBits ? 1u : 0u);
+        if (carry || remainder >= m) {
+            remainder -= m;
+            if (bit < 32 * Limbs) {
+                q.L[bit / 32] |= u32{1} << (bit % 32);
+            }
+        }
+    }
+    return q;
+}
+
+// 1 / b for 1 <= b <= 2: a 64-bit start refined by two Newton steps.
+TWide Reciprocal(const TWide& b) {
+    const int top = 32 * (Limbs - 1) + 31 - std::countl_zero(b.L[Limbs - 1]);
+    const u64 leading = Bits64(b, top - 63);
+    TWide y = ShiftRight(ReciprocalOfSignificand(leading), top - FractionBits);
+    const TWide two = WideInteger(2);
+    for (int i = 0; i < 2; ++i) {
+        y = y * (two - b * y);
+    }
+    return y;
+}
+
+// ---------------------------------------------------------------------------
+// Tables, filled once on first use.
+
+constexpr int FactorialTerms = 42;
+constexpr int AtanSteps = 16;
+constexpr int AtanSeriesTerms = 18;
+
+struct TTables {
+    std::array<TWide, FactorialTerms> InverseFactorial{};
+    std::array<TWide, AtanSeriesTerms> InverseOdd{};
+    std::array<TWide, AtanSteps + 1> AtanOfStep{};
+    TWide HalfPi;
+    TWide TwoOverPi;
+};
+
+// atan(x) for 0 <= x <= 1 by Euler's series, which converges at least as fast
+// as 2^-n: x/(1+x^2) * sum (2n)!!/(2n+1)!! * (x^2/(1+x^2))^n.
+TWide AtanByEuler(const TWide& x) {
+    const TWide onePlusSquare = WideInteger(1) + x * x;
+    const TWide inverse = Reciprocal(onePlusSquare);
+    const TWide z = x * x * inverse;
+    TWide term = x * inverse;
+    TWide sum = term;
+    for (u32 n = 1; n < 400; ++n) {
+        term = DivSmall(MulSmall(term * z, 2 * n), 2 * n + 1);
+        if (term.L == TWide{}.L) {
+            break;
+        }
+        sum = sum + term;
+    }
+    return sum;
+}
+
+TTables MakeTables() {
+    TTables t;
+    t.InverseFactorial[0] = WideInteger(1);
+    for (int n = 1; n < FactorialTerms; ++n) {
+        t.InverseFactorial[n] = DivSmall(t.InverseFactorial[n - 1], static_cast<u32>(n));
+    }
+    for (int n = 0; n < AtanSeriesTerms; ++n) {
+        t.InverseOdd[n] = DivSmall(WideInteger(1), static_cast<u32>(2 * n + 1));
+    }
+    // pi = 3.243f6a88 85a308d3 13198a2e 03707344 a4093822 299f31d0... in hexadecimal;
+    // the last word kept is even, so halving it is exact.
+    TWide pi;
+    pi.L = {0xa4093822u, 0x03707344u, 0x13198a2eu, 0x85a308d3u, 0x243f6a88u, 3u};
+    t.HalfPi = ShiftRight(pi, 1);
+    t.TwoOverPi = Reciprocal(t.HalfPi);
+    for (int j = 0; j <= AtanSteps; ++j) {
+        t.AtanOfStep[j] = AtanByEuler(DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps));
+    }
+    return t;
+}
+
+const TTables& Tables() {
+    static const TTables tables = MakeTables();
+    return tables;
+}
+
+// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-165.
+TWide SinSeries(const TWide& r) {
+    const TTables& t = Tables();
+    const TWide z = r * r;
+    TWide sum = t.InverseFactorial[FactorialTerms - 1];
+    for (int n = FactorialTerms - 3; n >= 1; n -= 2) {
+        sum = t.InverseFactorial[n] - z * sum;
+    }
+    return r * sum;
+}
+
+TWide CosSeries(const TWide& r) {
+    const TTables& t = Tables();
+    const TWide z = r * r;
+    TWide sum = t.InverseFactorial[FactorialTerms - 2];
+    for (int n = FactorialTerms - 4; n >= 0; n -= 2) {
+        sum = t.InverseFactorial[n] - z * sum;
+    }
+    return sum;
+}
+
+// Far outside the angles the table produces (|v| >= 2^28): double precision only.
+double ToDouble(const TExtended& v) {
+    if (v.Kind == TKind::Zero) {
+        return v.Negative ? -0.0 : 0.0;
+    }
+    const double m = std::ldexp(static_cast<double>(v.Significand >> 11), v.Exponent - 52);
+    return v.Negative ? -m : m;
+}
+
+TExtended FromDouble(double d) {
+    if (d == 0) {
+        return Zero(std::signbit(d));
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(d), &exponent);
+    const u64 m = static_cast<u64>(std::ldexp(fraction, 53)) << 11;
+    return TExtended::FromParts(d < 0, exponent - 1, m);
+}
+
+enum class TTrig { Sine, Cosine };
+
+TExtended SinOrCos(const TExtended& v, TTrig which) {
+    if (IsNaN(v)) {
+        return QuietNaN(v);
+    }
+    if (v.Kind == TKind::Infinite) {
+        return TExtended::DefaultNaN();
+    }
+    // Below 2^-32 the series' second term is under half a unit in the 64th bit.
+    if (v.Kind == TKind::Zero || v.Exponent < -32) {
+        return which == TTrig::Sine ? v : TExtended(1);
+    }
+    if (v.Exponent >= 28) {
+        const double d = ToDouble(v);
+        return FromDouble(which == TTrig::Sine ? std::sin(d) : std::cos(d));
+    }
+    const TTables& t = Tables();
+    const TWide x = ToWide(v);
+    // k = nearest integer to x / (pi/2); r = x - k pi/2, exact to about 2^-150.
+    const TWide scaled = x * t.TwoOverPi + ShiftRight(WideInteger(1), 1);
+    // The top word of a two's-complement fixed-point number is its floor.
+    const i32 k = static_cast<i32>(scaled.L[Limbs - 1]);
+    const u32 quadrant = static_cast<u32>(k) & 3u;
+    const TWide kHalfPi = MulSmall(t.HalfPi, static_cast<u32>(k >= 0 ? k : -k));
+    const TWide r = k >= 0 ? x - kHalfPi : x + kHalfPi;
+    // Quadrant of sin: 0 sin r, 1 cos r, 2 -sin r, 3 -cos r; cos is sin a quadrant on.
+    const u32 q = which == TTrig::Sine ? quadrant : (quadrant + 1) & 3u;
+    const TWide value = (q & 1u) != 0 ? CosSeries(r) : SinSeries(r);
+    return ToExtended(q >= 2 ? -value : value);
+}
+
+// atan(x) for 0 <= x <= 1: atan(c) + atan((x - c) / (1 + x c)) with c the
+// nearest sixteenth, so the series runs on at most 1/32.
+TWide AtanUnit(const TWide& x) {
+    const TTables& t = Tables();
+    const u32 j =
+        static_cast<u32>(ShiftRight(x + ShiftRight(WideInteger(1), 5), FractionBits - 4).L[0]);
+    const TWide c = DivSmall(WideInteger(j), AtanSteps);
+    const TWide y = (x - c) * Reciprocal(WideInteger(1) + x * c);
+    const TWide z = y * y;
+    TWide sum = t.InverseOdd[AtanSeriesTerms - 1];
+    for (int n = AtanSeriesTerms - 2; n >= 0; --n) {
+        sum = t.InverseOdd[n] - z * sum;
+    }
+    return t.AtanOfStep[j] + y * sum;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TExtended TExtended::Infinity(bool negative) {
+    TExtended v;
+    v.Kind = TKind::Infinite;
+    v.Negative = negative;
+    v.Significand = TopBit;
+    return v;
+}
+
+TExtended TExtended::DefaultNaN() {
+    TExtended v;
+    v.Kind = TKind::NaN;
+    v.Negative = true;
+    v.Significand = TopBit | (u64{1} << 62);
+    return v;
+}
+
+TExtended::TExtended(float f) {
+    const u32 bits = std::bit_cast<u32>(f);
+    Negative = (bits >> 31) != 0;
+    const int biased = static_cast<int>((bits >> 23) & 0xffu);
+    const u64 fraction = bits & 0x7fffffu;
+    if (biased == 0xff) {
+        Kind = fraction == 0 ? TKind::Infinite : TKind::NaN;
+        // A signalling NaN is quietened on the way in, as the x87 load does.
+        Significand = TopBit | (fraction << 40) | (fraction == 0 ? 0 : u64{1} << 62);
+        return;
+    }
+    if (biased == 0) {
+        if (fraction == 0) {
+            return;
+        }
+        // Subnormal: fraction * 2^-149.
+        const int top = 63 - std::countl_zero(fraction);
+        Kind = TKind::Finite;
+        Exponent = top - 149;
+        Significand = fraction << (63 - top);
+        return;
+    }
+    Kind = TKind::Finite;
+    Exponent = biased - 127;
+    Significand = TopBit | (fraction << 40);
+}
+
+TExtended::TExtended(std::int64_t v) {
+    if (v == 0) {
+        return;
+    }
+    Negative = v < 0;
+    const u64 magnitude = Negative ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v);
+    const int zeros = std::countl_zero(magnitude);
+    Kind = TKind::Finite;
+    Exponent = 63 - zeros;
+    Significand = magnitude << zeros;
+}
+
+TExtended operator+(const TExtended& a, const TExtended& b) {
+    return AddSigned(a, b, b.Negative);
+}
+
+TExtended operator-(const TExtended& a, const TExtended& b) {
+    return AddSigned(a, b, !b.Negative);
+}
+
+TExtended operator-(const TExtended& a) {
+    TExtended r = a;
+    r.Negative = !a.Negative;
+    return r;
+}
+
+TExtended operator*(const TExtended& a, const TExtended& b) {
+    const bool negative = a.Negative != b.Negative;
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
+    if (a.Kind == TKind::Infinite || b.Kind == TKind::Infinite) {
+        if (a.Kind == TKind::Zero || b.Kind == TKind::Zero) {
+            return TExtended::DefaultNaN();
+        }
+        return TExtended::Infinity(negative);
+    }
+    if (a.Kind == TKind::Zero || b.Kind == TKind::Zero) {
+        return Zero(negative);
+    }
+    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
+    return NormaliseRoundPack(negative, a.Exponent + b.Exponent + 1,
+                              Mul64(a.Significand, b.Significand));
+}
+
+TExtended operator/(const TExtended& a, const TExtended& b) {
+    const bool negative = a.Negative != b.Negative;
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
+    if (a.Kind == TKind::Infinite) {
+        return b.Kind == TKind::Infinite ? TExtended::DefaultNaN() : TExtended::Infinity(negative);
+    }
+    if (b.Kind == TKind::Infinite) {
+        return Zero(negative);
+    }
+    if (b.Kind == TKind::Zero) {
+        return a.Kind == TKind::Zero ? TExtended::DefaultNaN() : TExtended::Infinity(negative);
+    }
+    if (a.Kind == TKind::Zero) {
+        return Zero(negative);
+    }
+    const u64 n = a.Significand;
+    const u64 d = b.Significand;
+    // 64 quotient bits: the first is the unit when n >= d, else the half.
+    i32 exponent = a.Exponent - b.Exponent;
+    u64 q = 0;
+    u64 remainder = n;
+    int steps = 64;
+    if (n >= d) {
+        q = 1;
+        remainder = n - d;
+        steps = 63;
+    } else {
+        --exponent;
+    }
+    for (int i = 0; i < steps; ++i) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder <<= 1;
+        q <<= 1;
+        if (carry || remainder >= d) {
+            remainder -= d;
+            q |= 1;
+        }
+    }
+    // What is left is remainder / d of a unit in the last place.
+    const u64 rest = d - remainder;
+    return RoundPack(negative, exponent,
+                     {q, RemainderWord(remainder != 0, remainder > rest, remainder == rest)});
+}
+
+TExtended Sqrt(const TExtended& v) {
+    if (IsNaN(v)) {
+        return QuietNaN(v);
+    }
+    if (v.Kind == TKind::Zero) {
+        // The root of -0 is -0.
+        return v;
+    }
+    if (v.Negative) {
+        return TExtended::DefaultNaN();
+    }
+    if (v.Kind == TKind::Infinite) {
+        return v;
+    }
+    // v = n * 2^(e - 63 - s) with n = significand * 2^s and the power even.
+    const bool oddExponent = (v.Exponent & 1) != 0;
+    const int s = oddExponent ? 64 : 63;
+    U128 n = ShiftLeft({0, v.Significand}, s);
+    // Digit by digit: 64 root bits, two radicand bits at a time.
+    U128 remainder;
+    u64 root = 0;
+    for (int i = 0; i < 64; ++i) {
+        remainder = ShiftLeft(remainder, 2);
+        remainder.Lo |= n.Hi >> 62;
+        n = ShiftLeft(n, 2);
+        U128 trial = ShiftLeft({0, root}, 2);
+        trial.Lo |= 1;
+        root <<= 1;
+        if (!Less(remainder, trial)) {
+            remainder = Sub(remainder, trial);
+            root |= 1;
+        }
+    }
+    // The root never lies exactly halfway: (q + 1/2)^2 is never an integer.
+    // It lies above halfway when remainder > root.
+    const bool nonZero = remainder.Hi != 0 || remainder.Lo != 0;
+    const bool above = remainder.Hi != 0 || remainder.Lo > root;
+    const i32 exponent = 63 + (v.Exponent - 63 - s) / 2;
+    return RoundPack(false, exponent, {root, RemainderWord(nonZero, above, false)});
+}
+
+bool operator==(const TExtended& a, const TExtended& b) {
+    if (IsNaN(a) || IsNaN(b)) {
+        return false;
+    }
+    if (a.Kind == TKind::Zero || b.Kind == TKind::Zero) {
+        return a.Kind == b.Kind;
+    }
+    return a.Negative == b.Negative && a.Kind == b.Kind && a.Exponent == b.Exponent &&
+           a.Significand == b.Significand;
+}
+
+bool operator<(const TExtended& a, const TExtended& b) {
+    if (IsNaN(a) || IsNaN(b) || a == b) {
+        return false;
+    }
+    if (a.Kind == TKind::Zero) {
+        return !b.Negative;
+    }
+    if (b.Kind == TKind::Zero) {
+        return a.Negative;
+    }
+    if (a.Negative != b.Negative) {
+        return a.Negative;
+    }
+    // Same sign: compare magnitudes, infinity above every finite value.
+    bool magnitudeLess;
+    if (a.Kind == TKind::Infinite || b.Kind == TKind::Infinite) {
+        magnitudeLess = b.Kind == TKind::Infinite;
+    } else {
+        magnitudeLess =
+            a.Exponent < b.Exponent || (a.Exponent == b.Exponent && a.Significand < b.Significand);
+    }
+    return a.Negative ? !magnitudeLess : magnitudeLess;
+}
+
+float ToFloat(const TExtended& v) {
+    const u32 sign = v.Negative ? 0x80000000u : 0u;
+    switch (v.Kind) {
+    case TKind::Zero:
+        return std::bit_cast<float>(sign);
+    case TKind::Infinite:
+        return std::bit_cast<float>(sign | 0x7f800000u);
+    case TKind::NaN:
+        return std::bit_cast<float>(sign | 0x7f800000u |
+                                    static_cast<u32>((v.Significand >> 40) & 0x7fffffu));
+    case TKind::Finite:
+        break;
+    }
+    i32 exponent = v.Exponent;
+    if (exponent > 127) {
+        return std::bit_cast<float>(sign | 0x7f800000u);
+    }
+    // 24 bits for a normal result, fewer for a subnormal one: one rounding.
+    const i32 shift = exponent >= -126 ? 40 : 40 + (-126 - exponent);
+    if (shift > 64) {
+        return std::bit_cast<float>(sign);
+    }
+    u64 kept;
+    u64 rest;
+    u64 half;
+    if (shift == 64) {
+        kept = 0;
+        rest = v.Significand;
+        half = TopBit;
+    } else {
+        kept = v.Significand >> shift;
+        rest = v.Significand & ((u64{1} << shift) - 1);
+        half = u64{1} << (shift - 1);
+    }
+    if (rest > half || (rest == half && (kept & 1) != 0)) {
+        ++kept;
+    }
+    if (exponent < -126) {
+        // A subnormal that rounds up to 2^-126 lands on the smallest normal's bits.
+        return std::bit_cast<float>(sign | static_cast<u32>(kept));
+    }
+    if (kept == (u64{1} << 24)) {
+        kept >>= 1;
+        ++exponent;
+        if (exponent > 127) {
+            return std::bit_cast<float>(sign | 0x7f800000u);
+        }
+    }
+    return std::bit_cast<float>(sign | (static_cast<u32>(exponent + 127) << 23) |
+                                static_cast<u32>(kept & 0x7fffffu));
+}
+
+std::int64_t Llrint(const TExtended& v) {
+    constexpr std::int64_t Indefinite = INT64_MIN;
+    if (v.Kind == TKind::Zero) {
+        return 0;
+    }
+    if (v.Kind != TKind::Finite || v.Exponent >= 63) {
+        // Only -2^63 itself fits, and it has the same bits as the indefinite value.
+        return Indefinite;
+    }
+    if (v.Exponent < -1) {
+        return 0;
+    }
+    // Integer part and the fraction left-aligned in a word.
+    const int fractionBits = 63 - v.Exponent;
+    const u64 whole = fractionBits == 64 ? 0 : v.Significand >> fractionBits;
+    const u64 fraction = v.Significand << (64 - fractionBits);
+    u64 magnitude = whole;
+    if (fraction > TopBit || (fraction == TopBit && (whole & 1) != 0)) {
+        ++magnitude;
+    }
+    if (magnitude > (u64{1} << 63) || (magnitude == (u64{1} << 63) && !v.Negative)) {
+        return Indefinite;
+    }
+    return v.Negative ? static_cast<std::int64_t>(u64{0} - magnitude)
+                      : static_cast<std::int64_t>(magnitude);
+}
+
+TExtended Sin(const TExtended& v) {
+    return SinOrCos(v, TTrig::Sine);
+}
+
+TExtended Cos(const TExtended& v) {
+    return SinOrCos(v, TTrig::Cosine);
+}
+
+TExtended Atan(const TExtended& v) {
+    if (IsNaN(v)) {
+        return QuietNaN(v);
+    }
+    const TTables& t = Tables();
+    if (v.Kind == TKind::Infinite) {
+        const TExtended halfPi = ToExtended(t.HalfPi);
+        return v.Negative ? -halfPi : halfPi;
+    }
+    // Below 2^-32 the series' second term is under half a unit in the 64th bit.
+    if (v.Kind == TKind::Zero || v.Exponent < -32) {
+        return v;
+    }
+    TWide result;
+    if (v.Exponent < 0 || (v.Exponent == 0 && v.Significand == TopBit)) {
+        // |v| <= 1.
+        TExtended magnitude = v;
+        magnitude.Negative = false;
+        result = AtanUnit(ToWide(magnitude));
+    } else {
+        // atan |v| = pi/2 - atan(1/|v|).
+        const TWide inverse = v.Exponent >= 6 * 32
+                                  ? TWide{}
+                                  : ShiftRight(ReciprocalOfSignificand(v.Significand), v.Exponent);
+        result = t.HalfPi - AtanUnit(inverse);
+    }
+    return ToExtended(v.Negative ? -result : result);
+}
+
+TExtended Exp(const TExtended& v) {
+    if (IsNaN(v)) {
+        return QuietNaN(v);
+    }
+    if (v.Kind == TKind::Infinite) {
+        return v.Negative ? Zero(false) : v;
+    }
+    // Within 2^-66 of zero the result rounds to 1 either way.
+    if (v.Kind == TKind::Zero || v.Exponent < -66) {
+        return TExtended(1);
+    }
+    if (v.Exponent >= 4) {
+        // |v| >= 16, far beyond the pauses' exponents: exp(v/2)^2, a few units
+        // in the last place at most; overflow and underflow as the x87 format.
+        if (v.Exponent >= 14) {
+            return v.Negative ? Zero(false) : TExtended::Infinity(false);
+        }
+        TExtended half = v;
+        --half.Exponent;
+        const TExtended root = Exp(half);
+        return root * root;
+    }
+    const TTables& t = Tables();
+    // exp(v) = exp(v / 2^k)^(2^k) with |v / 2^k| < 1/16.
+    const int k = v.Exponent + 5 > 0 ? v.Exponent + 5 : 0;
+    const TWide y = ShiftRight(ToWide(v), k);
+    constexpr int Terms = 26;
+    TWide sum = t.InverseFactorial[Terms];
+    for (int n = Terms - 1; n >= 0; --n) {
+        sum = t.InverseFactorial[n] + y * sum;
+    }
+    for (int i = 0; i < k; ++i) {
+        sum = sum * sum;
+    }
+    return ToExtended(sum);
+}
