@@ -28,6 +28,13 @@ struct U128 {
 };
 
 U128 Mul64(u64 a, u64 b) {
+#ifdef __SIZEOF_INT128__
+    // 64-bit processors multiply two words into two in one or two instructions.
+    __extension__ using u128 = unsigned __int128;
+    const u128 p = static_cast<u128>(a) * b;
+    return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
+#else
+    // 32-bit processors: four 32 x 32 products, the same bits.
     const u64 a0 = a & 0xffffffffu;
     const u64 a1 = a >> 32;
     const u64 b0 = b & 0xffffffffu;
@@ -41,6 +48,41 @@ U128 Mul64(u64 a, u64 b) {
     r.Lo = (middle << 32) | (p00 & 0xffffffffu);
     r.Hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
     return r;
+#endif
+}
+
+// (hi:lo) / d for hi < d and d's top bit set: the quotient fits a word. Two
+// steps of 32-bit digits, each estimated from d's top half and corrected
+// (Knuth's algorithm D, as in Hacker's Delight's divlu).
+u64 Divide128(u64 hi, u64 lo, u64 d, u64& remainder) {
+    constexpr u64 Base = u64{1} << 32;
+    const u64 d1 = d >> 32;
+    const u64 d0 = d & 0xffffffffu;
+    const u64 lo1 = lo >> 32;
+    const u64 lo0 = lo & 0xffffffffu;
+
+    u64 q1 = hi / d1;
+    u64 rest = hi - q1 * d1;
+    while (q1 >= Base || q1 * d0 > ((rest << 32) | lo1)) {
+        --q1;
+        rest += d1;
+        if (rest >= Base) {
+            break;
+        }
+    }
+    const u64 middle = (hi << 32) + lo1 - q1 * d;
+
+    u64 q0 = middle / d1;
+    rest = middle - q0 * d1;
+    while (q0 >= Base || q0 * d0 > ((rest << 32) | lo0)) {
+        --q0;
+        rest += d1;
+        if (rest >= Base) {
+            break;
+        }
+    }
+    remainder = (middle << 32) + lo0 - q0 * d;
+    return (q1 << 32) + q0;
 }
 
 bool Less(const U128& a, const U128& b) {
@@ -226,45 +268,33 @@ TExtended AddSigned(const TExtended& a, const TExtended& b, bool bNegative) {
 
 // ---------------------------------------------------------------------------
 // A wide fixed-point number for the transcendental functions: a signed
-// two's-complement integer of six 32-bit words over 2^160, so about 31 bits
-// before the point and 160 after it. Products are truncated; every function
-// below keeps its error near 2^-150, far below the 64 bits it rounds to.
+// two's-complement 128-bit integer over 2^120, so 7 bits before the point
+// (|value| < 64) and 120 after it. Products are truncated; each function below
+// keeps its error within a few units of 2^-120, so even a result as small as
+// 2^-32 is known to about 85 bits before it is rounded to 64.
 
-constexpr int Limbs = 6;
-constexpr int FractionBits = 160;
+constexpr int FractionBits = 120;
 
-struct TWide {
-    std::array<u32, Limbs> L{};
-};
+using TWide = U128;
 
 bool IsNegative(const TWide& a) {
-    return (a.L[Limbs - 1] >> 31) != 0;
+    return (a.Hi >> 63) != 0;
 }
 
 TWide operator+(const TWide& a, const TWide& b) {
-    TWide r;
-    u64 carry = 0;
-    for (int i = 0; i < Limbs; ++i) {
-        const u64 t = u64{a.L[i]} + b.L[i] + carry;
-        r.L[i] = static_cast<u32>(t);
-        carry = t >> 32;
-    }
-    return r;
+    return Add(a, b);
 }
 
 TWide operator-(const TWide& a) {
-    TWide r;
-    u64 carry = 1;
-    for (int i = 0; i < Limbs; ++i) {
-        const u64 t = u64{static_cast<u32>(~a.L[i])} + carry;
-        r.L[i] = static_cast<u32>(t);
-        carry = t >> 32;
-    }
-    return r;
+    return Sub({}, a);
 }
 
 TWide operator-(const TWide& a, const TWide& b) {
-    return a + (-b);
+    return Sub(a, b);
+}
+
+bool IsZero(const TWide& a) {
+    return a.Hi == 0 && a.Lo == 0;
 }
 
 TWide Abs(const TWide& a) {
@@ -272,45 +302,44 @@ TWide Abs(const TWide& a) {
 }
 
 TWide WideInteger(u32 n) {
-    TWide r;
-    r.L[Limbs - 1] = n;
-    return r;
+    return {u64{n} << (FractionBits - 64), 0};
 }
 
 TWide operator*(const TWide& a, const TWide& b) {
     const bool negative = IsNegative(a) != IsNegative(b);
     const TWide x = Abs(a);
     const TWide y = Abs(b);
-    std::array<u32, 2 * Limbs> p{};
-    for (int i = 0; i < Limbs; ++i) {
-        if (x.L[i] == 0) {
-            continue;
-        }
-        u64 carry = 0;
-        for (int j = 0; j < Limbs; ++j) {
-            const u64 t = u64{x.L[i]} * y.L[j] + p[i + j] + carry;
-            p[i + j] = static_cast<u32>(t);
-            carry = t >> 32;
-        }
-        p[i + Limbs] = static_cast<u32>(carry);
-    }
-    TWide r;
-    for (int i = 0; i < Limbs; ++i) {
-        r.L[i] = p[i + FractionBits / 32];
-    }
+    // The 256-bit product in four words, then bits 120 to 247.
+    const U128 ll = Mul64(x.Lo, y.Lo);
+    const U128 lh = Mul64(x.Lo, y.Hi);
+    const U128 hl = Mul64(x.Hi, y.Lo);
+    const U128 hh = Mul64(x.Hi, y.Hi);
+    u64 w1 = ll.Hi;
+    u64 w2 = 0;
+    u64 w3 = 0;
+    auto addAt1 = [&](const U128& v) {
+        w1 += v.Lo;
+        u64 carry = w1 < v.Lo ? 1 : 0;
+        const u64 t = w2 + v.Hi;
+        const u64 c2 = t < w2 ? 1 : 0;
+        w2 = t + carry;
+        w3 += c2 + (w2 < carry ? 1 : 0);
+    };
+    addAt1(lh);
+    addAt1(hl);
+    w2 += hh.Lo;
+    w3 += hh.Hi + (w2 < hh.Lo ? 1 : 0);
+    // Shift the words w1..w3 right by 120 - 64 = 56.
+    constexpr int Shift = FractionBits - 64;
+    const TWide r{(w3 << (64 - Shift)) | (w2 >> Shift), (w2 << (64 - Shift)) | (w1 >> Shift)};
     return negative ? -r : r;
 }
 
 TWide MulSmall(const TWide& a, u32 n) {
     const bool negative = IsNegative(a);
     const TWide x = Abs(a);
-    TWide r;
-    u64 carry = 0;
-    for (int i = 0; i < Limbs; ++i) {
-        const u64 t = u64{x.L[i]} * n + carry;
-        r.L[i] = static_cast<u32>(t);
-        carry = t >> 32;
-    }
+    const U128 low = Mul64(x.Lo, n);
+    const TWide r{x.Hi * n + low.Hi, low.Lo};
     return negative ? -r : r;
 }
 
@@ -319,138 +348,91 @@ TWide DivSmall(const TWide& a, u32 n) {
     const TWide x = Abs(a);
     TWide r;
     u64 remainder = 0;
-    for (int i = Limbs - 1; i >= 0; --i) {
-        const u64 t = (remainder << 32) | x.L[i];
-        r.L[i] = static_cast<u32>(t / n);
+    for (int i = 3; i >= 0; --i) {
+        const u64 word = i >= 2 ? x.Hi : x.Lo;
+        const u64 digit = (word >> (32 * (i % 2))) & 0xffffffffu;
+        const u64 t = (remainder << 32) | digit;
+        const u64 q = t / n;
         remainder = t % n;
+        if (i >= 2) {
+            r.Hi |= q << (32 * (i % 2));
+        } else {
+            r.Lo |= q << (32 * (i % 2));
+        }
     }
     return negative ? -r : r;
 }
 
 // Arithmetic shift right (towards minus infinity).
 TWide ShiftRight(const TWide& a, int n) {
-    const u32 fill = IsNegative(a) ? 0xffffffffu : 0u;
-    auto limb = [&](int i) { return i < Limbs ? a.L[i] : fill; };
-    TWide r;
-    const int words = n / 32;
-    const int bits = n % 32;
-    for (int i = 0; i < Limbs; ++i) {
-        const u32 low = limb(i + words);
-        const u32 high = limb(i + words + 1);
-        r.L[i] = bits == 0 ? low : (low >> bits) | (high << (32 - bits));
+    if (n <= 0) {
+        return a;
     }
-    return r;
-}
-
-u32 LimbAt(const TWide& a, int i) {
-    return i >= 0 && i < Limbs ? a.L[i] : 0u;
-}
-
-int FloorDiv32(int n) {
-    return n >= 0 ? n / 32 : -((-n + 31) / 32);
-}
-
-// Bits pos .. pos + 63 of a non-negative wide number (zero outside it).
-u64 Bits64(const TWide& a, int pos) {
-    const int q = FloorDiv32(pos);
-    const int r = pos - 32 * q;
-    const u64 low = u64{LimbAt(a, q)} | (u64{LimbAt(a, q + 1)} << 32);
-    const u64 high = LimbAt(a, q + 2);
-    return r == 0 ? low : (low >> r) | (high << (64 - r));
-}
-
-bool AnyBitBelow(const TWide& a, int pos) {
-    for (int i = 0; i < Limbs && 32 * i < pos; ++i) {
-        const int top = pos - 32 * i;
-        const u32 mask = top >= 32 ? 0xffffffffu : (u32{1} << top) - 1;
-        if ((a.L[i] & mask) != 0) {
-            return true;
-        }
+    const u64 fill = IsNegative(a) ? ~u64{0} : 0;
+    if (n >= 128) {
+        return {fill, fill};
     }
-    return false;
+    if (n >= 64) {
+        const int m = n - 64;
+        return {fill, m == 0 ? a.Hi : (a.Hi >> m) | (fill << (64 - m))};
+    }
+    return {(a.Hi >> n) | (fill << (64 - n)), (a.Lo >> n) | (a.Hi << (64 - n))};
+}
+
+// The integer part (floor) of a wide number.
+i32 Floor(const TWide& a) {
+    return static_cast<i32>(static_cast<std::int64_t>(a.Hi) >> (FractionBits - 64));
 }
 
 // The wide value rounded once to 64 bits.
 TExtended ToExtended(const TWide& w) {
     const bool negative = IsNegative(w);
     const TWide m = Abs(w);
-    int top = -1;
-    for (int i = Limbs - 1; i >= 0; --i) {
-        if (m.L[i] != 0) {
-            top = 32 * i + 31 - std::countl_zero(m.L[i]);
-            break;
-        }
-    }
-    if (top < 0) {
+    if (IsZero(m)) {
         return Zero(negative);
     }
-    U128 sig{Bits64(m, top - 63), Bits64(m, top - 127)};
-    if (AnyBitBelow(m, top - 127)) {
-        sig.Lo |= 1;
-    }
-    return RoundPack(negative, top - FractionBits, sig);
+    const int zeros = LeadingZeros(m);
+    return RoundPack(negative, 127 - zeros - FractionBits, ShiftLeft(m, zeros));
 }
 
-// The exact wide value of a finite v with |v| < 2^30; bits below 2^-160 are cut.
+// The wide value of a finite v with |v| < 64; bits below 2^-120 are cut.
 TWide ToWide(const TExtended& v) {
-    TWide r;
     if (v.Kind != TKind::Finite) {
-        return r;
+        return {};
     }
-    const int shift = v.Exponent - 63 + FractionBits;
-    if (shift <= -64) {
-        return r;
-    }
-    // Spread the significand over three words at any bit offset.
-    const u64 sig = shift >= 0 ? v.Significand : v.Significand >> -shift;
-    const int at = shift >= 0 ? shift : 0;
-    const int q = at / 32;
-    const int b = at % 32;
-    const u32 parts[3] = {static_cast<u32>(sig << b), static_cast<u32>(sig >> (32 - b)),
-                          b == 0 ? 0u : static_cast<u32>(sig >> (64 - b))};
-    for (int i = 0; i < 3 && q + i < Limbs; ++i) {
-        r.L[q + i] = parts[i];
-    }
+    // The significand's unit sits at bit Exponent + 120 of the wide number.
+    const int shift = v.Exponent + FractionBits - 63;
+    const TWide r = shift >= 0    ? ShiftLeft({0, v.Significand}, shift)
+                    : shift > -64 ? TWide{0, v.Significand >> -shift}
+                                  : TWide{};
     return v.Negative ? -r : r;
 }
 
-// 2^63 / m for a 64-bit m with its top bit set, to all 160 fraction bits:
-// plain long division, one quotient bit at a time.
+// 2^63 / m for a 64-bit m with its top bit set, to all 120 fraction bits.
 TWide ReciprocalOfSignificand(u64 m) {
-    TWide q;
-    u64 remainder = 0;
-    // The dividend is 2^(63 + 160): a single one followed by zeros.
-    for (int bit = 63 + FractionBits; bit >= 0; --bit) {
-        const bool carry = (remainder >> 63) != 0;
-        remainder = (remainder << 1) | (bit == 63 + FractionBits ? 1u : 0u);
-        if (carry || remainder >= m) {
-            remainder -= m;
-            if (bit < 32 * Limbs) {
-                q.L[bit / 32] |= u32{1} << (bit % 32);
-            }
-        }
-    }
-    return q;
+    // 2^(63 + 120) / m, one word of quotient at a time.
+    u64 remainder = u64{1} << (63 + FractionBits - 128);
+    const u64 hi = Divide128(remainder, 0, m, remainder);
+    const u64 lo = Divide128(remainder, 0, m, remainder);
+    return {hi, lo};
 }
 
-// 1 / b for 1 <= b <= 2: a 64-bit start refined by two Newton steps.
+// 1 / b for 1 <= b <= 2: a 64-bit start refined by one Newton step.
 TWide Reciprocal(const TWide& b) {
-    const int top = 32 * (Limbs - 1) + 31 - std::countl_zero(b.L[Limbs - 1]);
-    const u64 leading = Bits64(b, top - 63);
+    const int top = 127 - LeadingZeros(b);
+    const u64 leading = ShiftRightSticky(ShiftLeft(b, 127 - top), 64).Lo;
     TWide y = ShiftRight(ReciprocalOfSignificand(leading), top - FractionBits);
-    const TWide two = WideInteger(2);
-    for (int i = 0; i < 2; ++i) {
-        y = y * (two - b * y);
-    }
+    y = y * (WideInteger(2) - b * y);
     return y;
 }
 
 // ---------------------------------------------------------------------------
 // Tables, filled once on first use.
 
-constexpr int FactorialTerms = 42;
+constexpr int FactorialTerms = 34;
 constexpr int AtanSteps = 16;
-constexpr int AtanSeriesTerms = 18;
+constexpr int AtanSeriesTerms = 13;
+constexpr int ExpTerms = 20;
 
 struct TTables {
     std::array<TWide, FactorialTerms> InverseFactorial{};
@@ -463,16 +445,12 @@ struct TTables {
 // atan(x) for 0 <= x <= 1 by Euler's series, which converges at least as fast
 // as 2^-n: x/(1+x^2) * sum (2n)!!/(2n+1)!! * (x^2/(1+x^2))^n.
 TWide AtanByEuler(const TWide& x) {
-    const TWide onePlusSquare = WideInteger(1) + x * x;
-    const TWide inverse = Reciprocal(onePlusSquare);
+    const TWide inverse = Reciprocal(WideInteger(1) + x * x);
     const TWide z = x * x * inverse;
     TWide term = x * inverse;
     TWide sum = term;
-    for (u32 n = 1; n < 400; ++n) {
+    for (u32 n = 1; n < 300 && !IsZero(term); ++n) {
         term = DivSmall(MulSmall(term * z, 2 * n), 2 * n + 1);
-        if (term.L == TWide{}.L) {
-            break;
-        }
         sum = sum + term;
     }
     return sum;
@@ -487,11 +465,9 @@ TTables MakeTables() {
     for (int n = 0; n < AtanSeriesTerms; ++n) {
         t.InverseOdd[n] = DivSmall(WideInteger(1), static_cast<u32>(2 * n + 1));
     }
-    // pi = 3.243f6a88 85a308d3 13198a2e 03707344 a4093822 299f31d0... in hexadecimal;
-    // the last word kept is even, so halving it is exact.
-    TWide pi;
-    pi.L = {0xa4093822u, 0x03707344u, 0x13198a2eu, 0x85a308d3u, 0x243f6a88u, 3u};
-    t.HalfPi = ShiftRight(pi, 1);
+    // pi/2 = 1.921fb544 42d18469 898cc517 01b839a2 52... in hexadecimal, rounded
+    // to 120 fraction bits.
+    t.HalfPi = {0x01921fb54442d184u, 0x69898cc51701b83au};
     t.TwoOverPi = Reciprocal(t.HalfPi);
     for (int j = 0; j <= AtanSteps; ++j) {
         t.AtanOfStep[j] = AtanByEuler(DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps));
@@ -504,7 +480,7 @@ const TTables& Tables() {
     return tables;
 }
 
-// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-165.
+// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-125.
 TWide SinSeries(const TWide& r) {
     const TTables& t = Tables();
     const TWide z = r * r;
@@ -525,7 +501,7 @@ TWide CosSeries(const TWide& r) {
     return sum;
 }
 
-// Far outside the angles the table produces (|v| >= 2^28): double precision only.
+// Far outside the angles the table produces (|v| >= 32): double precision only.
 double ToDouble(const TExtended& v) {
     if (v.Kind == TKind::Zero) {
         return v.Negative ? -0.0 : 0.0;
@@ -557,16 +533,14 @@ TExtended SinOrCos(const TExtended& v, TTrig which) {
     if (v.Kind == TKind::Zero || v.Exponent < -32) {
         return which == TTrig::Sine ? v : TExtended(1);
     }
-    if (v.Exponent >= 28) {
+    if (v.Exponent >= 5) {
         const double d = ToDouble(v);
         return FromDouble(which == TTrig::Sine ? std::sin(d) : std::cos(d));
     }
     const TTables& t = Tables();
     const TWide x = ToWide(v);
-    // k = nearest integer to x / (pi/2); r = x - k pi/2, exact to about 2^-150.
-    const TWide scaled = x * t.TwoOverPi + ShiftRight(WideInteger(1), 1);
-    // The top word of a two's-complement fixed-point number is its floor.
-    const i32 k = static_cast<i32>(scaled.L[Limbs - 1]);
+    // k = nearest integer to x / (pi/2); r = x - k pi/2.
+    const i32 k = Floor(x * t.TwoOverPi + ShiftRight(WideInteger(1), 1));
     const u32 quadrant = static_cast<u32>(k) & 3u;
     const TWide kHalfPi = MulSmall(t.HalfPi, static_cast<u32>(k >= 0 ? k : -k));
     const TWide r = k >= 0 ? x - kHalfPi : x + kHalfPi;
@@ -580,9 +554,8 @@ TExtended SinOrCos(const TExtended& v, TTrig which) {
 // nearest sixteenth, so the series runs on at most 1/32.
 TWide AtanUnit(const TWide& x) {
     const TTables& t = Tables();
-    const u32 j =
-        static_cast<u32>(ShiftRight(x + ShiftRight(WideInteger(1), 5), FractionBits - 4).L[0]);
-    const TWide c = DivSmall(WideInteger(j), AtanSteps);
+    const i32 j = Floor(MulSmall(x, AtanSteps) + ShiftRight(WideInteger(1), 1));
+    const TWide c = DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps);
     const TWide y = (x - c) * Reciprocal(WideInteger(1) + x * c);
     const TWide z = y * y;
     TWide sum = t.InverseOdd[AtanSeriesTerms - 1];
@@ -705,24 +678,13 @@ TExtended operator/(const TExtended& a, const TExtended& b) {
     const u64 d = b.Significand;
     // 64 quotient bits: the first is the unit when n >= d, else the half.
     i32 exponent = a.Exponent - b.Exponent;
-    u64 q = 0;
-    u64 remainder = n;
-    int steps = 64;
+    u64 remainder = 0;
+    u64 q;
     if (n >= d) {
-        q = 1;
-        remainder = n - d;
-        steps = 63;
+        q = Divide128(n >> 1, n << 63, d, remainder);
     } else {
         --exponent;
-    }
-    for (int i = 0; i < steps; ++i) {
-        const bool carry = (remainder >> 63) != 0;
-        remainder <<= 1;
-        q <<= 1;
-        if (carry || remainder >= d) {
-            remainder -= d;
-            q |= 1;
-        }
+        q = Divide128(n, 0, d, remainder);
     }
     // What is left is remainder / d of a unit in the last place.
     const u64 rest = d - remainder;
@@ -747,22 +709,35 @@ TExtended Sqrt(const TExtended& v) {
     // v = n * 2^(e - 63 - s) with n = significand * 2^s and the power even.
     const bool oddExponent = (v.Exponent & 1) != 0;
     const int s = oddExponent ? 64 : 63;
-    U128 n = ShiftLeft({0, v.Significand}, s);
-    // Digit by digit: 64 root bits, two radicand bits at a time.
-    U128 remainder;
-    u64 root = 0;
-    for (int i = 0; i < 64; ++i) {
-        remainder = ShiftLeft(remainder, 2);
-        remainder.Lo |= n.Hi >> 62;
-        n = ShiftLeft(n, 2);
-        U128 trial = ShiftLeft({0, root}, 2);
-        trial.Lo |= 1;
-        root <<= 1;
-        if (!Less(remainder, trial)) {
-            remainder = Sub(remainder, trial);
-            root |= 1;
+    const U128 n = ShiftLeft({0, v.Significand}, s);
+    // A start from the double square root of the top bits (any rounding will
+    // do), one Newton step in integers, then exact correction: root is the
+    // largest integer whose square is at most n.
+    const double start = std::sqrt(static_cast<double>(n.Hi)) * 4294967296.0;
+    u64 root = start >= 18446744073709549568.0 ? ~u64{0} : static_cast<u64>(start);
+    if (root < (u64{1} << 63)) {
+        root = u64{1} << 63;
+    }
+    {
+        u64 ignored = 0;
+        const u64 quotient = n.Hi >= root ? ~u64{0} : Divide128(n.Hi, n.Lo, root, ignored);
+        // (root + quotient) / 2 without overflow.
+        root = (root >> 1) + (quotient >> 1) + (root & quotient & 1);
+        if (root < (u64{1} << 63)) {
+            root = u64{1} << 63;
         }
     }
+    while (Less(n, Mul64(root, root))) {
+        --root;
+    }
+    while (root != ~u64{0}) {
+        const U128 next = Add(Mul64(root, root), Add({0, root}, {0, root + 1}));
+        if (Less(n, next)) {
+            break;
+        }
+        ++root;
+    }
+    const U128 remainder = Sub(n, Mul64(root, root));
     // The root never lies exactly halfway: (q + 1/2)^2 is never an integer.
     // It lies above halfway when remainder > root.
     const bool nonZero = remainder.Hi != 0 || remainder.Lo != 0;
@@ -914,7 +889,7 @@ TExtended Atan(const TExtended& v) {
         result = AtanUnit(ToWide(magnitude));
     } else {
         // atan |v| = pi/2 - atan(1/|v|).
-        const TWide inverse = v.Exponent >= 6 * 32
+        const TWide inverse = v.Exponent >= 128
                                   ? TWide{}
                                   : ShiftRight(ReciprocalOfSignificand(v.Significand), v.Exponent);
         result = t.HalfPi - AtanUnit(inverse);
@@ -933,9 +908,9 @@ TExtended Exp(const TExtended& v) {
     if (v.Kind == TKind::Zero || v.Exponent < -66) {
         return TExtended(1);
     }
-    if (v.Exponent >= 4) {
-        // |v| >= 16, far beyond the pauses' exponents: exp(v/2)^2, a few units
-        // in the last place at most; overflow and underflow as the x87 format.
+    if (v.Exponent >= 2) {
+        // |v| >= 4, beyond the pauses' exponents: exp(v/2)^2, a few units in the
+        // last place at most; overflow as the x87 format.
         if (v.Exponent >= 14) {
             return v.Negative ? Zero(false) : TExtended::Infinity(false);
         }
@@ -948,9 +923,8 @@ TExtended Exp(const TExtended& v) {
     // exp(v) = exp(v / 2^k)^(2^k) with |v / 2^k| < 1/16.
     const int k = v.Exponent + 5 > 0 ? v.Exponent + 5 : 0;
     const TWide y = ShiftRight(ToWide(v), k);
-    constexpr int Terms = 26;
-    TWide sum = t.InverseFactorial[Terms];
-    for (int n = Terms - 1; n >= 0; --n) {
+    TWide sum = t.InverseFactorial[ExpTerms];
+    for (int n = ExpTerms - 1; n >= 0; --n) {
         sum = t.InverseFactorial[n] + y * sum;
     }
     for (int i = 0; i < k; ++i) {
