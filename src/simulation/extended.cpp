@@ -28,7 +28,7 @@ struct U128 {
 };
 
 U128 Mul64(u64 a, u64 b) {
-#ifdef __SIZEOF_INT128__
+#if defined(__SIZEOF_INT128__) && !defined(BILLIARDS_EXTENDED_WITHOUT_INT128)
     // 64-bit processors multiply two words into two in one or two instructions.
     __extension__ using u128 = unsigned __int128;
     const u128 p = static_cast<u128>(a) * b;
