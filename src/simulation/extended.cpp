@@ -433,11 +433,16 @@ constexpr int FactorialTerms = 34;
 constexpr int AtanSteps = 16;
 constexpr int AtanSeriesTerms = 13;
 constexpr int ExpTerms = 20;
+// sin and cos are tabulated at multiples of 1/64 up to a little beyond pi/4.
+constexpr int TrigDivisions = 64;
+constexpr int TrigSteps = 52;
 
 struct TTables {
     std::array<TWide, FactorialTerms> InverseFactorial{};
     std::array<TWide, AtanSeriesTerms> InverseOdd{};
     std::array<TWide, AtanSteps + 1> AtanOfStep{};
+    std::array<TWide, TrigSteps + 1> SinOfStep{};
+    std::array<TWide, TrigSteps + 1> CosOfStep{};
     TWide HalfPi;
     TWide TwoOverPi;
 };
@@ -452,6 +457,28 @@ TWide AtanByEuler(const TWide& x) {
     for (u32 n = 1; n < 300 && !IsZero(term); ++n) {
         term = DivSmall(MulSmall(term * z, 2 * n), 2 * n + 1);
         sum = sum + term;
+    }
+    return sum;
+}
+
+// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-125.
+// Terms up to r^(last)/last! are summed.
+TWide SinSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
+                int last = FactorialTerms - 1) {
+    const TWide z = r * r;
+    TWide sum = inverseFactorial[last];
+    for (int n = last - 2; n >= 1; n -= 2) {
+        sum = inverseFactorial[n] - z * sum;
+    }
+    return r * sum;
+}
+
+TWide CosSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
+                int last = FactorialTerms - 2) {
+    const TWide z = r * r;
+    TWide sum = inverseFactorial[last];
+    for (int n = last - 2; n >= 0; n -= 2) {
+        sum = inverseFactorial[n] - z * sum;
     }
     return sum;
 }
@@ -472,33 +499,17 @@ TTables MakeTables() {
     for (int j = 0; j <= AtanSteps; ++j) {
         t.AtanOfStep[j] = AtanByEuler(DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps));
     }
+    for (int j = 0; j <= TrigSteps; ++j) {
+        const TWide h = DivSmall(WideInteger(static_cast<u32>(j)), TrigDivisions);
+        t.SinOfStep[j] = SinSeries(t.InverseFactorial, h);
+        t.CosOfStep[j] = CosSeries(t.InverseFactorial, h);
+    }
     return t;
 }
 
 const TTables& Tables() {
     static const TTables tables = MakeTables();
     return tables;
-}
-
-// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-125.
-TWide SinSeries(const TWide& r) {
-    const TTables& t = Tables();
-    const TWide z = r * r;
-    TWide sum = t.InverseFactorial[FactorialTerms - 1];
-    for (int n = FactorialTerms - 3; n >= 1; n -= 2) {
-        sum = t.InverseFactorial[n] - z * sum;
-    }
-    return r * sum;
-}
-
-TWide CosSeries(const TWide& r) {
-    const TTables& t = Tables();
-    const TWide z = r * r;
-    TWide sum = t.InverseFactorial[FactorialTerms - 2];
-    for (int n = FactorialTerms - 4; n >= 0; n -= 2) {
-        sum = t.InverseFactorial[n] - z * sum;
-    }
-    return sum;
 }
 
 // Far outside the angles the table produces (|v| >= 32): double precision only.
@@ -520,34 +531,125 @@ TExtended FromDouble(double d) {
     return TExtended::FromParts(d < 0, exponent - 1, m);
 }
 
-enum class TTrig { Sine, Cosine };
+struct TSinCos {
+    TExtended Sin;
+    TExtended Cos;
+};
 
-TExtended SinOrCos(const TExtended& v, TTrig which) {
+// pi/2 - HalfPi in units of 2^-240, negative: -0x5dadfb63 eeeb3067 17fbe882 b389d9.
+constexpr TWide HalfPiTail{0xffa252049c1114cfu, 0x98e804177d4c7627u};
+
+// The quadrant: sin x is sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3 (mod 4).
+TSinCos InQuadrant(const TExtended& sinR, const TExtended& cosR, i32 k) {
+    switch (static_cast<u32>(k) & 3u) {
+    case 0:
+        return {sinR, cosR};
+    case 1:
+        return {cosR, -sinR};
+    case 2:
+        return {-sinR, -cosR};
+    default:
+        return {-cosR, sinR};
+    }
+}
+
+// sin and cos of r = rHigh - kTail * 2^-240 for |r| < 2^-24: sin r = r (1 - r^2/6
+// + r^4/120) with r scaled by 2^s, cos r = 1 - r^2/2 + r^4/24.
+TSinCos SinCosNearMultiple(const TWide& rHigh, const TWide& kTail, i32 k) {
+    // Scale so that the scaled rHigh stays below 1/2; at most 2^100.
+    const int top = IsZero(rHigh) ? 0 : 127 - LeadingZeros(Abs(rHigh));
+    int s = FractionBits - 2 - top;
+    if (s > 100) {
+        s = 100;
+    }
+    const TWide scaled = ShiftLeft(rHigh, s) - ShiftRight(kTail, FractionBits - s);
+    if (IsZero(scaled)) {
+        return InQuadrant(Zero(false), TExtended(1), k);
+    }
+    const TWide z = ShiftRight(scaled * scaled, 2 * s);
+    const TWide one = WideInteger(1);
+    const TWide sinFactor = one - z * (DivSmall(one, 6) - DivSmall(z, 120));
+    const TWide cosR = one - z * (DivSmall(one, 2) - DivSmall(z, 24));
+    TExtended sinR = ToExtended(scaled * sinFactor);
+    sinR.Exponent -= s;
+    return InQuadrant(sinR, ToExtended(cosR), k);
+}
+
+// Both at once: the physics always asks for the cosine and the sine of the same
+// angle, one after the other.
+TSinCos ComputeSinCos(const TExtended& v) {
     if (IsNaN(v)) {
-        return QuietNaN(v);
+        return {QuietNaN(v), QuietNaN(v)};
     }
     if (v.Kind == TKind::Infinite) {
-        return TExtended::DefaultNaN();
+        return {TExtended::DefaultNaN(), TExtended::DefaultNaN()};
     }
     // Below 2^-32 the series' second term is under half a unit in the 64th bit.
     if (v.Kind == TKind::Zero || v.Exponent < -32) {
-        return which == TTrig::Sine ? v : TExtended(1);
+        return {v, TExtended(1)};
     }
     if (v.Exponent >= 5) {
         const double d = ToDouble(v);
-        return FromDouble(which == TTrig::Sine ? std::sin(d) : std::cos(d));
+        return {FromDouble(std::sin(d)), FromDouble(std::cos(d))};
     }
     const TTables& t = Tables();
     const TWide x = ToWide(v);
     // k = nearest integer to x / (pi/2); r = x - k pi/2.
     const i32 k = Floor(x * t.TwoOverPi + ShiftRight(WideInteger(1), 1));
-    const u32 quadrant = static_cast<u32>(k) & 3u;
-    const TWide kHalfPi = MulSmall(t.HalfPi, static_cast<u32>(k >= 0 ? k : -k));
-    const TWide r = k >= 0 ? x - kHalfPi : x + kHalfPi;
-    // Quadrant of sin: 0 sin r, 1 cos r, 2 -sin r, 3 -cos r; cos is sin a quadrant on.
-    const u32 q = which == TTrig::Sine ? quadrant : (quadrant + 1) & 3u;
-    const TWide value = (q & 1u) != 0 ? CosSeries(r) : SinSeries(r);
-    return ToExtended(q >= 2 ? -value : value);
+    const u32 kMagnitude = static_cast<u32>(k >= 0 ? k : -k);
+    const TWide kHalfPi = MulSmall(t.HalfPi, kMagnitude);
+    const TWide rHigh = k >= 0 ? x - kHalfPi : x + kHalfPi;
+    // pi/2 beyond its 120 bits: HalfPi + HalfPiTail * 2^-240 is pi/2 to 240 bits.
+    const TWide tail = MulSmall(HalfPiTail, kMagnitude);
+    const TWide kTail = k >= 0 ? tail : -tail;
+    const TWide rHighMagnitude = Abs(rHigh);
+    if (rHighMagnitude.Hi < (u64{1} << (96 - 64))) {
+        // |r| < 2^-24: only an argument within that of a multiple of pi/2 (no
+        // float is, but a 64-bit value may be). r is then worked with scaled by
+        // 2^s, so that its leading bits are kept.
+        return SinCosNearMultiple(rHigh, kTail, k);
+    }
+    const TWide r = rHigh - ShiftRight(kTail, FractionBits);
+    // r = h + l with h the nearest multiple of 1/64 (tabulated) and |l| <= 1/128:
+    // sin r = sin h cos l + cos h sin l, cos r = cos h cos l - sin h sin l, with
+    // the short series of l (terms to l^14/14!, under 2^-130).
+    const i32 j = Floor(MulSmall(r, TrigDivisions) + ShiftRight(WideInteger(1), 1));
+    const u32 index = static_cast<u32>(j >= 0 ? j : -j);
+    const TWide h = DivSmall(WideInteger(index), TrigDivisions);
+    const TWide l = r - (j >= 0 ? h : -h);
+    const TWide sinL = SinSeries(t.InverseFactorial, l, 13);
+    const TWide cosL = CosSeries(t.InverseFactorial, l, 14);
+    const TWide sinH = j >= 0 ? t.SinOfStep[index] : -t.SinOfStep[index];
+    const TWide cosH = t.CosOfStep[index];
+    const TWide sinR = sinH * cosL + cosH * sinL;
+    const TWide cosR = cosH * cosL - sinH * sinL;
+    return InQuadrant(ToExtended(sinR), ToExtended(cosR), k);
+}
+
+bool SameValue(const TExtended& a, const TExtended& b) {
+    return a.Kind == b.Kind && a.Negative == b.Negative && a.Exponent == b.Exponent &&
+           a.Significand == b.Significand;
+}
+
+TSinCos SinCos(const TExtended& v) {
+    // A few recent angles and their pairs. A ball's heading changes only at a
+    // rebound or a collision, so from step to step the same headings come back:
+    // most steps compute no sine at all, and the second of the two calls for an
+    // angle never does.
+    struct TEntry {
+        TExtended Angle = TExtended::DefaultNaN();
+        TSinCos Value;
+    };
+    constexpr std::size_t Entries = 8;
+    thread_local std::array<TEntry, Entries> recent;
+    const u64 key = v.Significand ^ (v.Significand >> 29) ^ static_cast<u64>(v.Exponent) ^
+                    (v.Negative ? 0x5555u : 0u);
+    TEntry& entry = recent[static_cast<std::size_t>(key ^ (key >> 3) ^ (key >> 7)) % Entries];
+    if (!SameValue(v, entry.Angle) || IsNaN(v)) {
+        entry.Value = ComputeSinCos(v);
+        entry.Angle = v;
+    }
+    return entry.Value;
 }
 
 // atan(x) for 0 <= x <= 1: atan(c) + atan((x - c) / (1 + x c)) with c the
@@ -861,11 +963,11 @@ std::int64_t Llrint(const TExtended& v) {
 }
 
 TExtended Sin(const TExtended& v) {
-    return SinOrCos(v, TTrig::Sine);
+    return SinCos(v).Sin;
 }
 
 TExtended Cos(const TExtended& v) {
-    return SinOrCos(v, TTrig::Cosine);
+    return SinCos(v).Cos;
 }
 
 TExtended Atan(const TExtended& v) {
