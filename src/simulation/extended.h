@@ -16,11 +16,16 @@
 // round-half-even conversion to int64 (llrint), comparisons and negation, with
 // the x87 signs of zero. Its exponent is wider than the x87 one: results stay
 // normal where the x87 unit would go subnormal below 2^-16382 (floats and their
-// products never get there). Sine, cosine, arc tangent and exponential are
-// computed with about 150 correct bits and rounded once to 64; the x87 library
-// functions are accurate to about one unit in the last of the 64 bits, so the
-// two agree on all but rare last-bit cases, and the floats the physics stores
-// from them practically always.
+// products never get there).
+//
+// Sine, cosine, arc tangent and exponential are computed in a 128-bit fixed
+// point with 120 fraction bits (at least about 85 correct bits even for a
+// result as small as 2^-32) and rounded once to 64 bits. The x87 library is off
+// by one unit in the last of the 64 bits now and then, so the two differ in the
+// 64-bit value for about 2 to 3 inputs in a hundred, and practically never in
+// the float the physics stores (bench/extended_rates counts both). Outside what
+// the physics needs the functions are less exact: sine and cosine of |x| >= 32
+// are computed in double, the exponential of |x| >= 4 is exp(x/2) squared.
 
 #include <cfloat>
 #include <cmath>
