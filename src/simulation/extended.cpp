@@ -426,12 +426,17 @@ TWide Reciprocal(const TWide& b) {
     return y;
 }
 
+// j / divisions for a power of two: exact, by a shift.
+TWide Step(u32 j, int divisions) {
+    return ShiftRight(WideInteger(j), std::countr_zero(static_cast<u32>(divisions)));
+}
+
 // ---------------------------------------------------------------------------
 // Tables, filled once on first use.
 
 constexpr int FactorialTerms = 34;
-constexpr int AtanSteps = 16;
-constexpr int AtanSeriesTerms = 13;
+constexpr int AtanSteps = 64;
+constexpr int AtanSeriesTerms = 10;
 constexpr int ExpTerms = 20;
 // sin and cos are tabulated at multiples of 1/64 up to a little beyond pi/4.
 constexpr int TrigDivisions = 64;
@@ -497,10 +502,10 @@ TTables MakeTables() {
     t.HalfPi = {0x01921fb54442d184u, 0x69898cc51701b83au};
     t.TwoOverPi = Reciprocal(t.HalfPi);
     for (int j = 0; j <= AtanSteps; ++j) {
-        t.AtanOfStep[j] = AtanByEuler(DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps));
+        t.AtanOfStep[j] = AtanByEuler(Step(static_cast<u32>(j), AtanSteps));
     }
     for (int j = 0; j <= TrigSteps; ++j) {
-        const TWide h = DivSmall(WideInteger(static_cast<u32>(j)), TrigDivisions);
+        const TWide h = Step(static_cast<u32>(j), TrigDivisions);
         t.SinOfStep[j] = SinSeries(t.InverseFactorial, h);
         t.CosOfStep[j] = CosSeries(t.InverseFactorial, h);
     }
@@ -615,7 +620,7 @@ TSinCos ComputeSinCos(const TExtended& v) {
     // the short series of l (terms to l^14/14!, under 2^-130).
     const i32 j = Floor(MulSmall(r, TrigDivisions) + ShiftRight(WideInteger(1), 1));
     const u32 index = static_cast<u32>(j >= 0 ? j : -j);
-    const TWide h = DivSmall(WideInteger(index), TrigDivisions);
+    const TWide h = Step(index, TrigDivisions);
     const TWide l = r - (j >= 0 ? h : -h);
     const TWide sinL = SinSeries(t.InverseFactorial, l, 13);
     const TWide cosL = CosSeries(t.InverseFactorial, l, 14);
@@ -653,11 +658,11 @@ TSinCos SinCos(const TExtended& v) {
 }
 
 // atan(x) for 0 <= x <= 1: atan(c) + atan((x - c) / (1 + x c)) with c the
-// nearest sixteenth, so the series runs on at most 1/32.
+// nearest 64th, so the series runs on at most 1/128 (terms to y^19/19).
 TWide AtanUnit(const TWide& x) {
     const TTables& t = Tables();
     const i32 j = Floor(MulSmall(x, AtanSteps) + ShiftRight(WideInteger(1), 1));
-    const TWide c = DivSmall(WideInteger(static_cast<u32>(j)), AtanSteps);
+    const TWide c = Step(static_cast<u32>(j), AtanSteps);
     const TWide y = (x - c) * Reciprocal(WideInteger(1) + x * c);
     const TWide z = y * y;
     TWide sum = t.InverseOdd[AtanSeriesTerms - 1];
