@@ -4,9 +4,12 @@
 #include <bit>
 #include <cmath>
 
-// The four operations and the square root are integer arithmetic on 32- and
-// 64-bit words: no 128-bit integer type (32-bit ARM has none) and no floating
-// point, so every processor computes the same bits.
+// Everything is integer arithmetic on 32- and 64-bit words, so every processor
+// computes the same bits. A 128-bit integer type serves only as a faster way to
+// the same product where the compiler has one (32-bit ARM has none). The only
+// floating point is the double that seeds the square root's integer Newton step
+// (any seed gives the same root) and the double-precision fallback for sines of
+// angles far beyond the table's.
 
 namespace {
 
