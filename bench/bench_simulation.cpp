@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "simulation/physics.h"
 #include "simulation/table.h"
 
 namespace {
@@ -82,6 +83,92 @@ void BM_SimulationStep_AllPairsTouching(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SimulationStep_AllPairsTouching);
+
+// One step in a given arithmetic, on a ball set of its own: `Extended` is what
+// the program runs (the x87 long double on x86, TExtended elsewhere); TExtended
+// is the portable arithmetic, here on x86 for comparison. Three scenarios: one
+// ball running alone, a cluster that meets now and then, all pairs touching.
+template <typename Real> void BM_Step(benchmark::State& state, int scenario) {
+    TBall balls[BallCount];
+    std::mt19937 rng(1u);
+    auto seed = [&] {
+        if (scenario == 0) {
+            for (int i = 0; i < BallCount; ++i) {
+                balls[i] = StartLayout[i];
+            }
+            balls[2].Speed = CueSpeed;
+            balls[2].Direction = 0.3f;
+        } else if (scenario == 1) {
+            std::uniform_real_distribution<float> box(0.0f, 60.0f);
+            std::uniform_real_distribution<float> heading(-3.14159f, 3.14159f);
+            for (TBall& b : balls) {
+                b = {450.0f + box(rng), 210.0f + box(rng), CueSpeed, heading(rng)};
+            }
+        } else {
+            balls[0] = {400.0f, 240.0f, CueSpeed, 0.2f};
+            balls[1] = {410.0f, 245.0f, CueSpeed, 2.0f};
+            balls[2] = {405.0f, 250.0f, CueSpeed, -1.5f};
+        }
+    };
+    seed();
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        TPhysics<Real>::Step(balls);
+        if (scenario != 0 && ++steps % StepsPerSeed == 0) {
+            state.PauseTiming();
+            seed();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(balls);
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_StepProgram(benchmark::State& state, int scenario) {
+    BM_Step<Extended>(state, scenario);
+}
+void BM_StepPortable(benchmark::State& state, int scenario) {
+    BM_Step<TExtended>(state, scenario);
+}
+BENCHMARK_CAPTURE(BM_StepProgram, one_ball, 0);
+BENCHMARK_CAPTURE(BM_StepProgram, cluster, 1);
+BENCHMARK_CAPTURE(BM_StepProgram, all_pairs_touching, 2);
+BENCHMARK_CAPTURE(BM_StepPortable, one_ball, 0);
+BENCHMARK_CAPTURE(BM_StepPortable, cluster, 1);
+BENCHMARK_CAPTURE(BM_StepPortable, all_pairs_touching, 2);
+
+// The portable functions and operations alone.
+void BM_Portable(benchmark::State& state, TExtended (*fn)(const TExtended&), float low,
+                 float high) {
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<float> d(low, high);
+    std::array<TExtended, 1024> values;
+    for (TExtended& x : values) {
+        x = TExtended(d(rng));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        TExtended r = fn(values[i++ % values.size()]);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+TExtended PortableSquare(const TExtended& x) {
+    return x * x;
+}
+TExtended PortableQuotient(const TExtended& x) {
+    return TExtended(1) / x;
+}
+TExtended PortableSum(const TExtended& x) {
+    return x + TExtended(0.3f);
+}
+BENCHMARK_CAPTURE(BM_Portable, sin_heading, Sin, -3.14159f, 3.14159f);
+BENCHMARK_CAPTURE(BM_Portable, cos_heading, Cos, -3.14159f, 3.14159f);
+BENCHMARK_CAPTURE(BM_Portable, atan_ratio, Atan, -50.0f, 50.0f);
+BENCHMARK_CAPTURE(BM_Portable, sqrt_speed_squared, Sqrt, 0.0f, 0.125f);
+BENCHMARK_CAPTURE(BM_Portable, exp_pause_exponent, Exp, 0.0f, 2.3f);
+BENCHMARK_CAPTURE(BM_Portable, multiply, PortableSquare, -1.0f, 1.0f);
+BENCHMARK_CAPTURE(BM_Portable, divide, PortableQuotient, 0.1f, 1.0f);
+BENCHMARK_CAPTURE(BM_Portable, add, PortableSum, -1.0f, 1.0f);
 
 void BM_MoveBall(benchmark::State& state) {
     Balls[0] = {480.0f, 240.0f, CueSpeed, 0.7f};

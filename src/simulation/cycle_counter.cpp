@@ -1,6 +1,6 @@
 #include "simulation/cycle_counter.h"
 
-#include <cmath>
+#include "simulation/physics.h"
 
 std::int64_t TicksPerMicrosecond = 0;
 
@@ -42,8 +42,8 @@ void CalibrateCycleCounter() {
     const std::int64_t c1 = ReadCycleCounter();
 
     // Divide by the milliseconds actually measured, not by the nominal 500.
-    const std::uint64_t elapsedMs = static_cast<std::uint32_t>(t2 - t1);
-    const long double ticks = static_cast<long double>(
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(c1) - static_cast<std::uint64_t>(c0)));
-    TicksPerMicrosecond = std::llrint(ticks / static_cast<long double>(elapsedMs) * 0.001L);
+    const std::uint32_t elapsedMs = t2 - t1;
+    const auto ticks =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(c1) - static_cast<std::uint64_t>(c0));
+    TicksPerMicrosecond = TPhysics<Extended>::TicksPerMicrosecondOf(ticks, elapsedMs);
 }

@@ -1,15 +1,13 @@
 #include "simulation/shot_loop.h"
 
-#include <cmath>
-
 #include "simulation/cycle_counter.h"
+#include "simulation/physics.h"
 #include "simulation/table.h"
 
 bool Running = false;
 
 std::int64_t FramePause(std::uint8_t position) {
-    const int exponent = 100 - static_cast<int>(position);
-    return std::llrint(std::exp(static_cast<long double>(exponent) * 0.023L) * 1000.0L);
+    return TPhysics<Extended>::FramePause(position);
 }
 
 void RunShot(TShotView& view) {
