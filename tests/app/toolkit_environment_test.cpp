@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,16 @@
 namespace {
 
 TEST(ToolkitEnvironment, StartedProcessesGetTheUsersValuesNotOurs) {
+    // qemu's user mode rejects the clone flags QProcess starts a child with, whatever the
+    // program. The cross builds run their tests under qemu with BILLIARDS_EMULATOR set for the
+    // emulated process only (cmake/toolchains/debian-multiarch.cmake): a machine running the
+    // test natively never has it.
+    if (const char* emulator = std::getenv("BILLIARDS_EMULATOR");
+        emulator != nullptr && *emulator != '\0') {
+        GTEST_SKIP() << "runs under " << emulator
+                     << ", whose user mode cannot start a child process (QProcess reports "
+                        "\"Resource error (fork failure): Invalid argument\")";
+    }
     struct Row {
         const char* what;
         std::vector<std::pair<const char*, const char*>> user;

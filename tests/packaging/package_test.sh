@@ -4,7 +4,10 @@
 # the icons. Then extracts it into a temporary folder, without installing it, starts
 # the extracted program under Xvfb, waits for its window and closes it.
 #   tests/packaging/package_test.sh [PACKAGE.deb]
-# Without an argument it runs scripts/package first. Ends with "N passed, N failed"
+# Without an argument it runs scripts/package first. Then it cross-builds the arm64
+# package (scripts/package --arch arm64) and checks its fields, its files, lintian, its
+# dependencies and its program's processor and hardening (set PACKAGE_TEST_CROSS= to leave
+# that out; PACKAGE_TEST_CROSS="arm64 armhf" checks more). Ends with "N passed, N failed"
 # and exits 1 if any check failed.
 # The checks are functions that only `check` calls.
 # shellcheck disable=SC2317
@@ -314,5 +317,53 @@ if [[ -n "$window" ]]; then
     }
     check "closed with Alt+F4, it ends with exit code 0" closed_ok
 fi
+
+# --- packages for other processors ---------------------------------------------------------
+
+# The same package cross-built for another processor: what can be checked without running it.
+# The checks above read $deb, $arch, $program and $work/contents: they are pointed at it.
+for arch in ${PACKAGE_TEST_CROSS-arm64}; do
+    echo "building the $arch package"
+    if ! "$root/scripts/package" --arch "$arch" "$work/out-$arch" >"$work/package-$arch.log" 2>&1; then
+        tail -n 40 "$work/package-$arch.log"
+        failed=$((failed + 1))
+        echo "FAILED: scripts/package --arch $arch"
+        continue
+    fi
+    deb="$(tail -n 1 "$work/package-$arch.log")"
+    echo "package $deb"
+    check "$arch: the file is named billiards_${version}_${arch}.deb" \
+        same "$(basename "$deb")" "billiards_${version}_${arch}.deb"
+    check "$arch: Package, Version, Architecture, Section" same \
+        "$(field Package) $(field Version) $(field Architecture) $(field Section)" \
+        "billiards $version $arch games"
+    dpkg-deb --contents "$deb" >"$work/contents"
+    check "$arch: the package holds exactly the expected files" \
+        diff <(expected_files | sort) <(awk '$1 !~ /^d/ {print $6}' "$work/contents" | sort)
+    check "$arch: owners and permissions" modes_ok
+    check --show "$arch: lintian reports no error and no warning" lintian_clean
+    tree="$work/root-$arch"
+    dpkg-deb --extract "$deb" "$tree"
+    program="$tree/usr/games/billiards"
+    # The ELF header's machine field.
+    machine_ok() {
+        local want got
+        case "$arch" in
+            arm64) want=183 ;;
+            armhf) want=40 ;;
+            i386) want=3 ;;
+            *) echo "no ELF machine known for $arch"; return 1 ;;
+        esac
+        got="$(od -An -t u2 -j 18 -N 2 "$program" | tr -d ' ')"
+        same "ELF machine $got" "ELF machine $want"
+    }
+    check "$arch: the program is built for $arch" machine_ok
+    # dpkg-shlibdeps reads the libraries of the processor it is told of.
+    export DEB_HOST_ARCH="$arch"
+    check "$arch: Depends is what dpkg-shlibdeps computes from the program" shlibdeps_ok
+    unset DEB_HOST_ARCH
+    check --show "$arch: the program is PIE, with the stack protector, full RELRO and bind-now" \
+        hardening-check --nofortify --nocfprotection "$program"
+done
 
 finish
