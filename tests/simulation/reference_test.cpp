@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -19,6 +20,17 @@
 #include "simulation/table.h"
 
 namespace {
+
+// The derivation below computes in long double. Only where that is the x87
+// format is it the arithmetic the physics is defined in; elsewhere the program
+// uses its own 64-bit-significand type, and the determinism test compares its
+// runs with x86-64's instead.
+constexpr bool LongDoubleIsX87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
+#define SKIP_UNLESS_LONG_DOUBLE_IS_X87()                                                           \
+    if (!LongDoubleIsX87) {                                                                        \
+        GTEST_SKIP() << "long double is not the x87 format here: the plain derivation would "      \
+                        "compute in another precision";                                            \
+    }
 
 namespace ref {
 
@@ -193,6 +205,7 @@ Table RandomShot(std::mt19937& rng) {
 }
 
 TEST(ReferenceTest, RandomShotsAgreeBitForBit) {
+    SKIP_UNLESS_LONG_DOUBLE_IS_X87();
     constexpr int Shots = 2000;
     constexpr int Steps = 1000;
     std::mt19937 rng(0x5eed1e55u);
@@ -244,6 +257,7 @@ float AnyFloat(std::mt19937& rng) {
 }
 
 TEST(ReferenceTest, VectorAngleAgreesOnAnyInput) {
+    SKIP_UNLESS_LONG_DOUBLE_IS_X87();
     std::mt19937 rng(4242u);
     for (int n = 0; n < 200000; ++n) {
         const float dx = AnyFloat(rng);
@@ -254,6 +268,7 @@ TEST(ReferenceTest, VectorAngleAgreesOnAnyInput) {
 }
 
 TEST(ReferenceTest, SingleMovesAndCollisionsAgreeWithAnySpeed) {
+    SKIP_UNLESS_LONG_DOUBLE_IS_X87();
     // Speeds and distances that whole shots rarely produce: near the cushions,
     // any speed up to a little above the cue's, any overlap.
     std::mt19937 rng(777u);
