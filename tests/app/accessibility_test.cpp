@@ -202,13 +202,13 @@ TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
     QAccessibleActionInterface* action = Of(Form1->Image1->Widget())->actionInterface();
     ASSERT_NE(action, nullptr);
     action->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    ASSERT_TRUE(opener.WaitForOpened(1)) << "the page was not opened";
     EXPECT_EQ(opener.Opened(), once);
 
     // An action it does not have does nothing.
     action->doAction(QAccessibleActionInterface::toggleAction());
     action->doAction(QString());
-    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    ASSERT_TRUE(opener.WaitForOpened(1)) << "the page was not opened";
     EXPECT_EQ(opener.Opened(), once);
     EXPECT_EQ(SpeedDial->position(), 35);
     EXPECT_EQ(TablePicture(), table);
@@ -218,7 +218,7 @@ TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     Of(SpeedDial->Widget())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    ASSERT_TRUE(opener.WaitForOpened(1)) << "the page was not opened";
     EXPECT_EQ(opener.Opened(), once);
     EXPECT_EQ(SpeedDial->position(), 35);
 }

@@ -55,8 +55,9 @@ class LogoLink : public WindowTest {
     }
     // How many times the stub opener was started with the maker's address, once
     // every opener started so far has finished; -1 if it got anything else.
-    static int OpenedPages(const StubOpener& opener) {
-        EXPECT_TRUE(StubOpener::WaitForOpeners()) << "an opener did not finish";
+    // Waits for at least `atLeast` openings, then counts them all.
+    static int OpenedPages(const StubOpener& opener, std::size_t atLeast) {
+        EXPECT_TRUE(opener.WaitForOpened(atLeast)) << "fewer openings than " << atLeast;
         const std::string opened = opener.Opened();
         const std::string line = std::string(WebPageAddress) + "\n";
         int n = 0;
@@ -86,7 +87,7 @@ TEST_F(LogoLink, ClickOpensTheAddressAndChangesNothing) {
 
     const StubOpener opener;
     ClickLogo();
-    EXPECT_EQ(OpenedPages(opener), 1);
+    EXPECT_EQ(OpenedPages(opener, 1), 1);
     const QUrl url(QString::fromUtf8(WebPageAddress));
     EXPECT_EQ(url.scheme().toStdString(), "http");
     EXPECT_EQ(url.path().toStdString(), "/math/");
@@ -95,7 +96,7 @@ TEST_F(LogoLink, ClickOpensTheAddressAndChangesNothing) {
 
     // Only a left click is a click.
     ClickLogo(Qt::RightButton);
-    EXPECT_EQ(OpenedPages(opener), 1);
+    EXPECT_EQ(OpenedPages(opener, 1), 1);
 }
 
 // Records the mouse events that reach a widget.
@@ -132,11 +133,11 @@ TEST_F(LogoLink, DoubleClickOpensThePageOnce) {
               (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}))
         << "the logo did not get the double click as a display delivers it";
-    EXPECT_EQ(OpenedPages(opener), 1);
+    EXPECT_EQ(OpenedPages(opener, 1), 1);
 
     // The next click is a click again.
     ClickLogo();
-    EXPECT_EQ(OpenedPages(opener), 2);
+    EXPECT_EQ(OpenedPages(opener, 2), 2);
 }
 
 TEST_F(LogoLink, ShotGoesOnAfterAClick) {
@@ -150,7 +151,7 @@ TEST_F(LogoLink, ShotGoesOnAfterAClick) {
         Space();
     }));
     EXPECT_TRUE(runningAfterClick);
-    EXPECT_EQ(OpenedPages(opener), 1);
+    EXPECT_EQ(OpenedPages(opener, 1), 1);
     EXPECT_EQ(Balls[0].Speed, CueSpeed);
 }
 

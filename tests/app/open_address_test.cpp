@@ -63,6 +63,7 @@ TEST(OpenAddress, TheOpenerGetsTheAddressOnceAndItsOutputGoesNowhere) {
         const std::string printed = Printed([&] { ShellExecuteA("open", address); });
         EXPECT_EQ(printed.find(StubOpener::Chatter), std::string::npos)
             << "the opener's output reached the program's: " << printed;
+        EXPECT_TRUE(opener.WaitForOpened(1)) << "the opener was not started";
         EXPECT_EQ(opener.Opened(), std::string(address) + "\n");
     }
 }

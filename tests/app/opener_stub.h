@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -74,6 +75,26 @@ class StubOpener {
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+        }
+    }
+
+    // Waits for the openers as above, then until the stub has recorded at least `count`
+    // addresses: where the process cannot adopt them (qemu's user mode does not emulate a
+    // child subreaper) the openers end on their own time. The bound is for a hang only.
+    bool WaitForOpened(std::size_t count) const {
+        if (!WaitForOpeners()) {
+            return false;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const std::string opened = Opened();
+            if (static_cast<std::size_t>(std::count(opened.begin(), opened.end(), '\n')) >= count) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 
