@@ -268,7 +268,8 @@ class DesktopColoursInAShot : public DesktopColours {
 TEST_F(DesktopColoursInAShot, SwitchRepaintsTheWindowAndLeavesTheShotAlone) {
     Use(Light);
     const ShotResult switched = Shot(true, 0);
-    ASSERT_FALSE(ShotWatchdog.fired) << "the window never showed the dark background during the shot";
+    ASSERT_FALSE(ShotWatchdog.fired)
+        << "the window never showed the dark background during the shot";
     ExpectWindowIn(Dark);
     Use(Light);
     const ShotResult plain = Shot(false, switched.dispatches);
