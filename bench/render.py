@@ -73,8 +73,8 @@ class Side:
         return self.summary.get(key)
 
 
-def fmt(value, spec):
-    return "-" if value is None else spec % value
+def fmt(value, pattern):
+    return "-" if value is None else pattern % value
 
 
 # --- targets ----------------------------------------------------------------------------------
@@ -277,7 +277,7 @@ def before_after_table(run, setups, after, before):
             why = "; ".join("%s: %s" % (n, x.status.get("why", "")) for n, x in (("before", b), ("after", a)) if not x.ok)
             out.append("| %s | not measured | | | %s |" % (s["label"], why.replace("|", "/")))
             continue
-        for key, what, spec, _ in COMPARED:
+        for key, what, pattern, _ in COMPARED:
             if not a.has(key) and not b.has(key):
                 continue
             av, bv = a.get(key) if a.has(key) else None, b.get(key) if b.has(key) else None
@@ -289,7 +289,7 @@ def before_after_table(run, setups, after, before):
                 change = ""
             else:
                 change = "%+.1f %%" % ((av / bv - 1) * 100)
-            out.append("| %s | %s | %s | %s | %s |" % (s["label"], what, fmt(bv, spec), fmt(av, spec), change))
+            out.append("| %s | %s | %s | %s | %s |" % (s["label"], what, fmt(bv, pattern), fmt(av, pattern), change))
     return out
 
 
