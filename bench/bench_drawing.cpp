@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "drawing/table_picture.h"
 #include "simulation/table.h"
 
@@ -12,23 +15,14 @@ namespace {
 struct Pictures {
     Pictures() {
         TableBitmap = new TBitmap(TableWidth, TableHeight);
-        for (int i = 0; i < 3; ++i) {
-            Sprites[i] = new TBitmap(SpriteSize, SpriteSize);
-        }
-        Sprites[EraseTileIndex] = new TBitmap(EraseTileSize, EraseTileSize);
-        MakeSprites();
-        Balls[0] = {360.0f, 160.0f, 0.0f, 0.0f};
-        Balls[1] = {470.0f, 300.0f, 0.0f, 0.0f};
-        Balls[2] = {580.0f, 160.0f, 0.0f, 0.0f};
+        CreateSprites();
+        std::copy(std::begin(StartLayout), std::end(StartLayout), Balls);
         PaintTable();
     }
     ~Pictures() {
         delete TableBitmap;
         TableBitmap = nullptr;
-        for (TBitmap*& s : Sprites) {
-            delete s;
-            s = nullptr;
-        }
+        FreeSprites();
     }
     Pictures(const Pictures&) = delete;
     Pictures& operator=(const Pictures&) = delete;
@@ -62,15 +56,15 @@ void BM_PaintTable(benchmark::State& state) {
 BENCHMARK(BM_PaintTable);
 
 void BM_DrawOpaque960x480(benchmark::State& state) {
-    TBitmap source(960, 480);
-    TBitmap target(960, 480);
+    TBitmap source(TableWidth, TableHeight);
+    TBitmap target(TableWidth, TableHeight);
     source.Canvas()->Brush.Color = TableGreen;
-    source.Canvas()->FillRect({0, 0, 960, 480});
+    source.Canvas()->FillRect({0, 0, TableWidth, TableHeight});
     for (auto _ : state) {
         target.Canvas()->Draw(0, 0, source);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 960 * 480 * 4);
+    state.SetBytesProcessed(state.iterations() * TableWidth * TableHeight * 4);
 }
 BENCHMARK(BM_DrawOpaque960x480);
 

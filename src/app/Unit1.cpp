@@ -80,7 +80,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 
     PaintBox1 = new TPaintBox(this);
     PaintBox1->SetParent(this);
-    PaintBox1->SetBounds(16, 16, 960, 480);
+    // The paint box shows the table picture pixel for pixel.
+    PaintBox1->SetBounds(16, 16, TableWidth, TableHeight);
     PaintBox1->SetAccessibleName("billiards table");
 
     const TFont captions = CaptionFont();
@@ -156,18 +157,8 @@ void TForm1::FormCreate(TObject*) {
     TableBitmap->PixelFormat = TPixelFormat::pf32bit;
     TableChanges.Track(*TableBitmap);
 
-    for (int i = 0; i < 3; ++i) {
-        Sprites[i] = new TBitmap;
-        Sprites[i]->SetWidth(SpriteSize);
-        Sprites[i]->SetHeight(SpriteSize);
-        Sprites[i]->PixelFormat = TPixelFormat::pf32bit;
-    }
-    Sprites[3] = new TBitmap;
-    Sprites[3]->SetWidth(EraseTileSize);
-    Sprites[3]->SetHeight(Sprites[3]->Width());
-    Sprites[3]->PixelFormat = TPixelFormat::pf32bit;
-
-    MakeSprites();
+    // The balls' sprites, then the erase tile, then MakeSprites draws them.
+    CreateSprites();
     ResetBalls();
     PaintTable();
 }
@@ -175,15 +166,15 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormDestroy(TObject*) {
     delete TableBitmap;
     TableBitmap = nullptr;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < BallCount; ++i) {
         delete Sprites[i];
         Sprites[i] = nullptr;
     }
     // Leaves the window's children and its owner's care: not destroyed twice.
     delete SpeedDial;
     SpeedDial = nullptr;
-    delete Sprites[3];
-    Sprites[3] = nullptr;
+    delete Sprites[EraseTileIndex];
+    Sprites[EraseTileIndex] = nullptr;
 }
 
 void TForm1::PaintBox1Paint(TObject*) {

@@ -2,10 +2,27 @@
 
 #include <cmath>
 
-#include "simulation/table.h"
-
 TBitmap* TableBitmap = nullptr;
-TBitmap* Sprites[4] = {nullptr, nullptr, nullptr, nullptr};
+TBitmap* Sprites[SpriteCount] = {};
+
+namespace {
+
+// From a ball's centre to the top-left corner of its sprite and of its erase
+// tile, which both centre on the ball.
+constexpr int HalfSprite = SpriteSize / 2;
+constexpr int HalfTile = EraseTileSize / 2;
+
+// A square picture of 32 bits per pixel, as each sprite is made: its width,
+// then its height to match, then its pixel format.
+TBitmap* NewPicture(int size) {
+    auto* picture = new TBitmap;
+    picture->SetWidth(size);
+    picture->SetHeight(picture->Width());
+    picture->PixelFormat = TPixelFormat::pf32bit;
+    return picture;
+}
+
+} // namespace
 
 int RoundToPixel(float v) {
     // The default rounding mode sends halves to the even neighbour. Anything
@@ -21,7 +38,7 @@ int RoundToPixel(float v) {
 }
 
 void MakeSprites() {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < BallCount; ++i) {
         TBitmap* sprite = Sprites[i];
         if (sprite == nullptr) {
             continue;
@@ -48,6 +65,21 @@ void MakeSprites() {
     }
 }
 
+void CreateSprites() {
+    for (int i = 0; i < BallCount; ++i) {
+        Sprites[i] = NewPicture(SpriteSize);
+    }
+    Sprites[EraseTileIndex] = NewPicture(EraseTileSize);
+    MakeSprites();
+}
+
+void FreeSprites() {
+    for (TBitmap*& sprite : Sprites) {
+        delete sprite;
+        sprite = nullptr;
+    }
+}
+
 void PaintTable() {
     if (TableBitmap == nullptr) {
         return;
@@ -58,9 +90,10 @@ void PaintTable() {
     canvas->FillRect({0, 0, TableBitmap->Width(), TableBitmap->Height()});
     // Rounded first, then offset. PaintBalls offsets before rounding, so a centre
     // at k + 0.5 lands one pixel apart in the two; both placements are intended.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < BallCount; ++i) {
         if (Sprites[i] != nullptr) {
-            canvas->Draw(RoundToPixel(Balls[i].X) - 15, RoundToPixel(Balls[i].Y) - 15, *Sprites[i]);
+            canvas->Draw(RoundToPixel(Balls[i].X) - HalfSprite,
+                         RoundToPixel(Balls[i].Y) - HalfSprite, *Sprites[i]);
         }
     }
 }
@@ -73,14 +106,15 @@ void PaintBalls() {
     // All tiles first, so that no tile covers a ball drawn in this same frame.
     // Offsets are taken off before rounding (exact in float for table positions).
     if (const TBitmap* tile = Sprites[EraseTileIndex]) {
-        for (int i = 0; i < 3; ++i) {
-            canvas->Draw(RoundToPixel(Balls[i].X - 17.0f), RoundToPixel(Balls[i].Y - 17.0f), *tile);
+        for (int i = 0; i < BallCount; ++i) {
+            canvas->Draw(RoundToPixel(Balls[i].X - float{HalfTile}),
+                         RoundToPixel(Balls[i].Y - float{HalfTile}), *tile);
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < BallCount; ++i) {
         if (Sprites[i] != nullptr) {
-            canvas->Draw(RoundToPixel(Balls[i].X - 15.0f), RoundToPixel(Balls[i].Y - 15.0f),
-                         *Sprites[i]);
+            canvas->Draw(RoundToPixel(Balls[i].X - float{HalfSprite}),
+                         RoundToPixel(Balls[i].Y - float{HalfSprite}), *Sprites[i]);
         }
     }
 }

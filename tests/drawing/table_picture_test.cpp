@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int W = 960, H = 480;
+constexpr int W = TableWidth, H = TableHeight;
 constexpr TColor Marker = RGB(200, 0, 200); // what PaintBalls must leave alone
 
 // Creates the pictures as the main window does, draws the sprites, and puts
@@ -21,19 +21,12 @@ class TablePicture : public testing::Test {
     void SetUp() override {
         saved_ = std::to_array(Balls);
         TableBitmap = new TBitmap(W, H);
-        for (int i = 0; i < 3; ++i) {
-            Sprites[i] = new TBitmap(SpriteSize, SpriteSize);
-        }
-        Sprites[EraseTileIndex] = new TBitmap(EraseTileSize, EraseTileSize);
-        MakeSprites();
+        CreateSprites();
     }
     void TearDown() override {
         delete TableBitmap;
         TableBitmap = nullptr;
-        for (TBitmap*& s : Sprites) {
-            delete s;
-            s = nullptr;
-        }
+        FreeSprites();
         for (int i = 0; i < BallCount; ++i) {
             Balls[i] = saved_[i];
         }
@@ -90,28 +83,32 @@ class TablePicture : public testing::Test {
 } // namespace
 
 TEST_F(TablePicture, BallSpritesAreDiscsOnWhiteWithWhiteCornersAndKeyedOnWhite) {
-    for (int i = 0; i < 3; ++i) {
+    constexpr int S = SpriteSize;
+    for (int i = 0; i < BallCount; ++i) {
         SCOPED_TRACE(i);
         const TBitmap& s = *Sprites[i];
+        EXPECT_EQ(s.Width(), 30);
+        EXPECT_EQ(s.Height(), 30);
+        EXPECT_EQ(s.PixelFormat, TPixelFormat::pf32bit);
         EXPECT_TRUE(s.Transparent);
-        for (const auto& [x, y] : {std::pair{0, 0}, {29, 0}, {0, 29}, {29, 29}}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, {S - 1, 0}, {0, S - 1}, {S - 1, S - 1}}) {
             EXPECT_EQ(s.Pixel(x, y), SpriteBackground) << x << ',' << y;
         }
-        EXPECT_EQ(s.Pixel(15, 15), BallColors[i]);
-        EXPECT_EQ(s.Pixel(14, 14), BallColors[i]);
+        EXPECT_EQ(s.Pixel(S / 2, S / 2), BallColors[i]);
+        EXPECT_EQ(s.Pixel(S / 2 - 1, S / 2 - 1), BallColors[i]);
         // The black outline touches all four sides.
         bool top = false, bottom = false, left = false, right = false;
-        for (int k = 0; k < 30; ++k) {
+        for (int k = 0; k < S; ++k) {
             top |= s.Pixel(k, 0) == clBlack;
-            bottom |= s.Pixel(k, 29) == clBlack;
+            bottom |= s.Pixel(k, S - 1) == clBlack;
             left |= s.Pixel(0, k) == clBlack;
-            right |= s.Pixel(29, k) == clBlack;
+            right |= s.Pixel(S - 1, k) == clBlack;
         }
         EXPECT_TRUE(top && bottom && left && right);
         // Only three colours: background, outline, fill; and the fill is walled in
         // by the outline (no fill pixel next to the background).
-        for (int y = 0; y < 30; ++y) {
-            for (int x = 0; x < 30; ++x) {
+        for (int y = 0; y < S; ++y) {
+            for (int x = 0; x < S; ++x) {
                 const TColor c = s.Pixel(x, y);
                 ASSERT_TRUE(c == SpriteBackground || c == clBlack || c == BallColors[i]);
                 if (c != BallColors[i]) {
@@ -124,6 +121,9 @@ TEST_F(TablePicture, BallSpritesAreDiscsOnWhiteWithWhiteCornersAndKeyedOnWhite) 
         }
     }
     const TBitmap& tile = *Sprites[EraseTileIndex];
+    EXPECT_EQ(tile.Width(), 34);
+    EXPECT_EQ(tile.Height(), 34);
+    EXPECT_EQ(tile.PixelFormat, TPixelFormat::pf32bit);
     EXPECT_FALSE(tile.Transparent);
     for (int y = 0; y < EraseTileSize; ++y) {
         for (int x = 0; x < EraseTileSize; ++x) {
@@ -133,10 +133,11 @@ TEST_F(TablePicture, BallSpritesAreDiscsOnWhiteWithWhiteCornersAndKeyedOnWhite) 
 }
 
 TEST_F(TablePicture, WhiteBallIsOpaqueAndItsBackgroundIsNeverCopied) {
+    constexpr int S = SpriteSize;
     const TBitmap& white = *Sprites[2];
     int disc = 0;
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 30; ++x) {
+    for (int y = 0; y < S; ++y) {
+        for (int x = 0; x < S; ++x) {
             disc += white.Pixel(x, y) != SpriteBackground;
         }
     }
@@ -156,12 +157,12 @@ TEST_F(TablePicture, WhiteBallIsOpaqueAndItsBackgroundIsNeverCopied) {
     EXPECT_EQ(fill + outline, disc);
     EXPECT_EQ(background, 40 * 40 - disc);
     // And onto the cloth: every pixel is either cloth or exactly the sprite's.
-    TBitmap cloth(30, 30);
+    TBitmap cloth(S, S);
     cloth.Canvas()->Brush.Color = TableGreen;
-    cloth.Canvas()->FillRect({0, 0, 30, 30});
+    cloth.Canvas()->FillRect({0, 0, S, S});
     cloth.Canvas()->Draw(0, 0, white);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 30; ++x) {
+    for (int y = 0; y < S; ++y) {
+        for (int x = 0; x < S; ++x) {
             const TColor want =
                 white.Pixel(x, y) == SpriteBackground ? TableGreen : white.Pixel(x, y);
             ASSERT_EQ(cloth.Pixel(x, y), want) << x << ',' << y;
@@ -273,7 +274,7 @@ TEST_F(TablePicture, BallsAgainstTheCushionsAreClippedExactlyAtThePictureEdges) 
     EXPECT_EQ(TableBitmap->Pixel(463, 447), Marker);
     // The sprites' outermost columns and rows land on the picture's first and last.
     bool leftEdge = false, rightEdge = false, bottomEdge = false;
-    for (int k = 0; k < 30; ++k) {
+    for (int k = 0; k < SpriteSize; ++k) {
         leftEdge |= TableBitmap->Pixel(0, k) == clBlack;
         rightEdge |= TableBitmap->Pixel(959, 225 + k) == clBlack;
         bottomEdge |= TableBitmap->Pixel(465 + k, 479) == clBlack;
