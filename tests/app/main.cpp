@@ -1,22 +1,20 @@
-// The window tests start the application as the program does: one application
-// object, initialised before any window exists. The offscreen platform lets them
-// (and their discovery) run without a display.
+// The window tests start the application through the program's own start: one
+// application object, initialised before any window exists; each test creates
+// the main window as the program does (window_fixture.h). The offscreen platform
+// lets them (and their discovery) run without a display.
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/application.h"
-#include "platform/system/clocks.h"
-#include "simulation/cycle_counter.h"
+#include "app/program_start.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    SetClockSources(SystemTickCount, SystemCycleCounter);
     TApplication application;
-    Application->Initialize();
+    StartApplication(application);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/program_start.h"
 #include "drawing/table_picture.h"
 #include "fake_clocks.h"
 #include "platform/forms/application.h"
@@ -96,7 +97,7 @@ class WindowTest : public ::testing::Test {
         ShotWatchdog = {};
         SetClockSources(SteppingTickCount, WatchedCycleCounter);
         BeforeCreate();
-        Application->CreateForm(Form1);
+        CreateMainWindow();
         ASSERT_NE(Form1, nullptr);
         const TNotifyEvent original = Form1->OnDestroy;
         Form1->OnDestroy = [this, original](TObject* sender) {
