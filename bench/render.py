@@ -2,17 +2,19 @@
 """Renders docs/PERFORMANCE.md from the plain data one scripts/bench run wrote.
 
     bench/render.py WORK_DIR OUT_FILE
+    bench/render.py --dials            the dial positions the window bench is to run shots at
+    bench/render.py --work-limit-us    the limit a frame's work is held against, microseconds
 
 WORK_DIR holds, as scripts/bench leaves it:
   run.json                    the run: machine, commits, setups, loads, options
   SETUP.BUILD.status.json     per setup and build ("after", and "before" when an earlier
                               revision was measured too): status, why, loads, seconds taken
-  SETUP.BUILD.json            the window bench's figures (bench/window/window_bench.cpp)
-  SETUP.BUILD.kv              or, from an older window bench, its "key value" summary
+  SETUP.BUILD.json            the window bench's figures (bench/window/)
   SETUP.BUILD.err             its standard error
   core.BUILD.N.json           Google Benchmark's JSON, one file per round
-Every verdict is computed here from those figures. The section of OUT_FILE from the line
-"<!-- notes -->" on is kept: it holds the hand-written reading of the figures.
+Every verdict is computed here from those figures, against the targets in TARGETS. The section
+of OUT_FILE from the line "<!-- notes -->" on is kept: it holds the hand-written reading of the
+figures.
 """
 
 import glob
@@ -21,8 +23,17 @@ import os
 import statistics
 import sys
 
-DIALS = (0, 30, 60, 100)
 NOTES_MARK = "<!-- notes -->"
+
+# The dial positions the shots run at on every setup, and the limit a frame's work is held
+# against (microseconds). scripts/bench passes both to the window bench, and the targets below
+# name them: this is their one definition.
+DIALS = (0, 30, 60, 100)
+WORK_LIMIT_US = 250
+
+# A one-minute load average above this many runnable processes per core, before a run or during
+# it, means other work shared the processor with the benches.
+BUSY_LOAD_PER_CORE = 0.5
 
 
 def load_json(path):
@@ -30,11 +41,38 @@ def load_json(path):
         return json.load(f)
 
 
-def number(text):
-    try:
-        return float(text)
-    except ValueError:
-        return text
+def headline(data):
+    """The headline figures of one window bench's data, by name: what the targets and the
+    comparisons read. The data of an older bench has the same shape where these come from."""
+    h = {}
+    startup = data.get("startup") or {}
+    if "without_calibration_ms" in startup:
+        h["startup_main_ms"] = startup["without_calibration_ms"]
+        if startup.get("from_launch") and startup.get("to_main_ms") is not None:
+            h["startup_launch_ms"] = startup["to_main_ms"] + startup["without_calibration_ms"]
+    h["rss_startup_mib"] = startup.get("rss_mib")
+    h["rss_peak_mib"] = data.get("peak_rss_mib")
+    idle = data.get("idle")
+    if idle and idle.get("wall_s"):
+        h["idle_cpu_percent"] = 100.0 * idle["cpu_s"] / idle["wall_s"]
+    aim = data.get("aiming")
+    if aim and aim.get("measured") and aim.get("moves"):
+        h.update(aim_p50_us=aim["all_us"]["p50"], aim_p99_us=aim["all_us"]["p99"],
+                 aim_max_us=aim["all_us"]["max"], aim_held_percent=100.0 * aim["held"] / aim["moves"])
+    for shot in data.get("program") or []:
+        if not shot.get("frames") or not shot.get("table_steps_per_s"):
+            continue
+        k = "dial.%d." % shot["position"]
+        h[k + "pace"] = shot["achieved_steps_per_s"] / shot["table_steps_per_s"]
+        h[k + "work_p50_us"] = shot["work_us"]["p50"]
+        h[k + "work_p99_us"] = shot["work_us"]["p99"]
+        h[k + "show_p50_us"] = shot["show_us"]["p50"]
+        h[k + "show_p99_us"] = shot["show_us"]["p99"]
+        h[k + "held_percent"] = shot["held_share"] * 100.0
+        if shot.get("frames_with_repaint"):
+            h[k + "repaint_p50_us"] = shot["repaint_us"]["p50"]
+            h[k + "repaint_p99_us"] = shot["repaint_us"]["p99"]
+    return {k: v for k, v in h.items() if isinstance(v, (int, float)) and not isinstance(v, bool)}
 
 
 class Side:
@@ -44,22 +82,15 @@ class Side:
         base = os.path.join(work, "%s.%s" % (setup, build))
         self.status = load_json(base + ".status.json") if os.path.exists(base + ".status.json") else {}
         self.data = None
-        self.summary = {}
+        self.figures = {}
         self.err = ""
         if os.path.exists(base + ".err"):
             with open(base + ".err", errors="replace") as f:
                 self.err = f.read()
         if self.ok and os.path.exists(base + ".json"):
             self.data = load_json(base + ".json")
-            self.summary = self.data.get("summary", {})
-        elif self.ok and os.path.exists(base + ".kv"):
-            # An older window bench: only its headline figures, as "key value" lines.
-            with open(base + ".kv") as f:
-                for line in f:
-                    key, _, value = line.rstrip("\n").partition(" ")
-                    if key:
-                        self.summary[key] = number(value)
-        if self.ok and not self.summary:
+            self.figures = headline(self.data)
+        if self.ok and not self.figures:
             self.status = dict(self.status, status="failed", why="the window bench wrote no figures")
 
     @property
@@ -67,140 +98,258 @@ class Side:
         return self.status.get("status") == "ok"
 
     def has(self, key):
-        return self.ok and isinstance(self.summary.get(key), (int, float))
+        return self.ok and key in self.figures
 
     def get(self, key):
-        return self.summary.get(key)
+        return self.figures.get(key)
 
 
 def fmt(value, pattern):
     return "-" if value is None else pattern % value
 
 
-# --- targets ----------------------------------------------------------------------------------
+# --- the load -----------------------------------------------------------------------------------
 
 
-def targets(setups, sides):
-    """(target, figure or None, met) for every target, from one build's figures. `sides` maps a
-    setup name to its Side."""
-    rows = []
+def load1(text):
+    """The one-minute figure of a "1 5 15" load average, or None."""
+    try:
+        return float(str(text).split()[0])
+    except (IndexError, ValueError):
+        return None
 
-    def unmeasured(t):
-        rows.append((t, None, False))
 
-    for s in setups:
-        side = sides[s["name"]]
-        t = "pace within 1 % of the table at dials 0, 30, 60 and 100, " + s["label"]
-        paces = [(abs(side.get("dial.%d.pace" % d) - 1), d, side.get("dial.%d.pace" % d))
-                 for d in DIALS if side.has("dial.%d.pace" % d)]
-        if not paces:
-            unmeasured(t)
-            continue
-        worst = max(paces)
-        missing = len(paces) < len(DIALS)
-        rows.append((t, "worst %.4f at dial %d%s" % (worst[2], worst[1],
-                                                     " (a dial position missing)" if missing else ""),
-                     not missing and worst[0] <= 0.01))
-    for s in setups:
-        if "norender" in s["kind"]:
-            continue
-        side = sides[s["name"]]
-        t = "frame work p99 <= 250 us at dial 100, " + s["label"]
-        if not side.has("dial.100.work_p99_us"):
-            unmeasured(t)
-        else:
-            v = side.get("dial.100.work_p99_us")
-            rows.append((t, "%.0f us" % v, v <= 250))
-    ref = next((sides[s["name"]] for s in setups if s["name"] == "x11-1"), None)
-    t = "frame work p99 <= 250 us at dial 0, X11, scale 1"
-    if ref is None or not ref.has("dial.0.work_p99_us"):
-        unmeasured(t)
-    else:
-        v = ref.get("dial.0.work_p99_us")
-        rows.append((t, "%.0f us" % v, v <= 250))
-    for s in setups:
-        if s["scale"] != 2:
-            continue
-        side = sides[s["name"]]
-        # Where the show holds pictures back, the repaint that puts them into the window comes
-        # in a later dispatch: it is part of showing too.
-        t = "show p99 <= 250 us at every dial position, " + s["label"]
-        shows = [(side.get("dial.%d.show_p99_us" % d), d) for d in DIALS
-                 if side.has("dial.%d.show_p99_us" % d)]
-        repaints = [(side.get("dial.%d.repaint_p99_us" % d), d) for d in DIALS
-                    if side.has("dial.%d.repaint_p99_us" % d)]
-        if not shows:
-            unmeasured(t)
-            continue
-        worst = max(shows)
-        figure = "ShowTable: worst %.0f us at dial %d" % worst
-        met = worst[0] <= 250
-        if repaints:
-            worst_repaint = max(repaints)
-            figure += "; repaint in the dispatch: worst %.0f us at dial %d" % worst_repaint
-            met = met and worst_repaint[0] <= 250
-        rows.append((t, figure, met))
-    t = "aiming move to picture shown p99 <= 250 us, X11, scale 1"
-    if ref is None or not ref.has("aim_p99_us"):
-        unmeasured(t)
-    else:
-        v = ref.get("aim_p99_us")
-        rows.append((t, "%.0f us" % v, v <= 250))
-    # Wayland against X11 at the same scale.
-    compared = [("startup_main_ms", "start-up from main() (without the calibration)", "ms"),
-                ("startup_launch_ms", "start-up from the launch (without the calibration)", "ms"),
-                ("rss_peak_mib", "peak resident memory", "MiB")]
-    for s in setups:
-        if s["kind"] == "x11":
-            continue
-        side = sides[s["name"]]
-        x = sides.get("x11-%d" % s["scale"])
-        for key, what, unit in compared:
-            t = "%s within 10 %% of X11 scale %d, %s" % (what, s["scale"], s["label"])
-            if x is None or not side.has(key) or not x.has(key) or x.get(key) <= 0:
-                unmeasured(t)
-                continue
-            ratio = side.get(key) / x.get(key)
-            rows.append((t, "%.1f %s against %.1f %s (%+.1f %%)" % (side.get(key), unit, x.get(key), unit,
-                                                                     (ratio - 1) * 100), ratio <= 1.10))
+def cores(run):
+    if isinstance(run.get("cpus"), int) and run["cpus"] > 0:
+        return run["cpus"]
+    try:  # "N logical, ..."
+        return max(1, int(str(run.get("cores", "")).split()[0]))
+    except (IndexError, ValueError):
+        return 1
+
+
+class Load:
+    """Whether the machine was busy: before the run, on each setup, during the core benchmarks."""
+
+    def __init__(self, run, setups, builds):
+        self.cores = cores(run)
+        self.limit = BUSY_LOAD_PER_CORE * self.cores
+        self.run = run
+        # Each busy setup with the highest load seen while it ran.
+        self.busy_setups = []
+        for s in setups:
+            loads = [load1(side.status.get(k)) for side in (b[s["name"]] for b in builds)
+                     for k in ("load_before", "load_after")]
+            if self.busy(*loads):
+                self.busy_setups.append((s, max(v for v in loads if v is not None)))
+        # The window benches end where the core benchmarks begin.
+        self.core_busy = self.busy(load1(run.get("load_mid")), load1(run.get("load_after")))
+        self.before_busy = self.busy(load1(run.get("load_before")))
+
+    def busy(self, *loads):
+        return any(v is not None and v > self.limit for v in loads)
+
+    def setup_busy(self, name):
+        return any(s["name"] == name for s, _ in self.busy_setups)
+
+    @property
+    def any_busy(self):
+        return self.before_busy or self.core_busy or bool(self.busy_setups)
+
+    def words(self):
+        """The page's opening paragraph about the load."""
+        r = self.run
+        loads = ("%s before the run, %s after the window benches and %s after the core benchmarks"
+                 % tuple(fmt(load1(r.get(k)), "%.2f") for k in ("load_before", "load_mid", "load_after")))
+        per = "%g per core (%g on these %d cores)" % (BUSY_LOAD_PER_CORE, self.limit, self.cores)
+        if not self.any_busy:
+            return ["The machine was quiet: the one-minute load average stayed at or below %s: %s."
+                    % (per, loads), ""]
+        unreliable = []
+        if self.busy_setups:
+            unreliable.append(
+                "the window figures (start-up times, frame work, show, aiming and repaint times, the "
+                "achieved pace, idle CPU) of %s, and the targets that rest on them, marked \"busy\" below"
+                % "; of ".join("%s, where the load average reached %.2f" % (s["label"], peak)
+                               for s, peak in self.busy_setups))
+        if self.core_busy:
+            unreliable.append("the core benchmarks' times (their CPU times less so)")
+        if not unreliable:
+            unreliable.append("the first setups' window figures, taken while that load was still ebbing")
+        return ["**The machine was busy during this run.** The one-minute load average rose above %s: "
+                "%s. Other work shared the processor with the benches, so their timings came out longer "
+                "and more scattered than the program's own. That makes these figures unreliable: %s. "
+                "The memory figures do not depend on the load. Compare these figures with no other "
+                "run's; measure again on a quiet machine." % (per, loads, "; ".join(unreliable)), ""]
+
+
+# --- targets ------------------------------------------------------------------------------------
+
+
+def worst_at_dials(key, dials, pattern):
+    """A reader: the figure at each of `dials`, the worst of them shown."""
+
+    def read(side, setup, sides):
+        found = [(side.get("dial.%d.%s" % (d, key)), d) for d in dials if side.has("dial.%d.%s" % (d, key))]
+        if not found:
+            return [], None, False
+        if len(dials) == 1:
+            return [found[0][0]], pattern % found[0][0], True
+        worst = max(found)
+        return [v for v, _ in found], ("worst " + pattern + " at dial %d") % worst, len(found) == len(dials)
+    return read
+
+
+def pace_off(side, setup, sides):
+    """How far the achieved pace is off the table's at each dial, in per cent."""
+    found = [(abs(side.get("dial.%d.pace" % d) - 1) * 100, d, side.get("dial.%d.pace" % d))
+             for d in DIALS if side.has("dial.%d.pace" % d)]
+    if not found:
+        return [], None, False
+    worst = max(found)
+    complete = len(found) == len(DIALS)
+    return ([v for v, _, _ in found], "worst %.4f at dial %d%s" % (worst[2], worst[1], "" if complete
+                                                                  else " (a dial position missing)"),
+            complete)
+
+
+def show_and_repaint(side, setup, sides):
+    """The show's p99 at every dial and, where the show held pictures back, the repaint that put
+    them into the window in a later dispatch: that is part of showing too."""
+    values, parts = [], []
+    for key, what in (("show_p99_us", "ShowTable"), ("repaint_p99_us", "repaint in the dispatch")):
+        found = [(side.get("dial.%d.%s" % (d, key)), d) for d in DIALS if side.has("dial.%d.%s" % (d, key))]
+        if found:
+            values += [v for v, _ in found]
+            parts.append("%s: worst %.0f us at dial %d" % ((what,) + max(found)))
+    shows = sum(side.has("dial.%d.show_p99_us" % d) for d in DIALS)
+    return (values, "; ".join(parts), shows == len(DIALS)) if shows else ([], None, False)
+
+
+def one(key, pattern):
+    def read(side, setup, sides):
+        return ([side.get(key)], pattern % side.get(key), True) if side.has(key) else ([], None, False)
+    return read
+
+
+def launch_start_up(side, setup, sides):
+    if not side.has("startup_launch_ms"):
+        return [], None, False
+    v = side.get("startup_launch_ms")
+    return [v], "%.0f ms (%.1f ms from main())" % (v, side.get("startup_main_ms")), True
+
+
+def x11_at_scale(setup):
+    return "x11-%d" % setup["scale"]
+
+
+def against_x11(key, unit):
+    """The figure's excess over X11's at the same scale, in per cent."""
+    def read(side, setup, sides):
+        x = sides.get(x11_at_scale(setup))
+        if x is None or not side.has(key) or not x.has(key) or x.get(key) <= 0:
+            return [], None, False
+        change = (side.get(key) / x.get(key) - 1) * 100
+        return [change], "%.1f %s against %.1f %s (%+.1f %%)" % (side.get(key), unit, x.get(key), unit,
+                                                                 change), True
+    return read
+
+
+def every(s):
+    return True
+
+
+def named(name):
+    return lambda s: s["name"] == name
+
+
+def wayland(s):
+    return s["kind"] != "x11"
+
+
+class Target:
+    """A target: what it says ({limit} and {unit} filled in), the setups it is held on, how its
+    figures are read from a setup, the limit every one of them must keep (below it, if strict), the
+    setup it is compared with if any, and whether it is a timing (a busy machine makes it
+    unreliable)."""
+
+    def __init__(self, wording, setups, read, limit, unit, strict=False, timed=True, reference=None):
+        self.wording, self.setups, self.read = wording, setups, read
+        self.limit, self.unit, self.strict, self.timed = limit, unit, strict, timed
+        self.reference = reference
+
+    def text(self, setup):
+        return self.wording.format(limit="%g" % self.limit, unit=self.unit) + ", " + setup["label"]
+
+    def within(self, value):
+        return value < self.limit if self.strict else value <= self.limit
+
+
+DIAL_LIST = ", ".join(str(d) for d in DIALS[:-1]) + " and %d" % DIALS[-1]
+
+TARGETS = [
+    Target("pace within {limit} {unit} of the table at dials " + DIAL_LIST, every, pace_off, 1, "%"),
+    Target("frame work p99 <= {limit} {unit} at dial 100", lambda s: "norender" not in s["kind"],
+           worst_at_dials("work_p99_us", (100,), "%.0f us"), WORK_LIMIT_US, "us"),
+    Target("frame work p99 <= {limit} {unit} at dial 0", named("x11-1"),
+           worst_at_dials("work_p99_us", (0,), "%.0f us"), WORK_LIMIT_US, "us"),
+    Target("show p99 <= {limit} {unit} at every dial position", lambda s: s["scale"] == 2,
+           show_and_repaint, WORK_LIMIT_US, "us"),
+    Target("aiming move to picture shown p99 <= {limit} {unit}", named("x11-1"),
+           one("aim_p99_us", "%.0f us"), WORK_LIMIT_US, "us"),
+    Target("start-up from main() (without the calibration) within {limit} {unit} of X11 at the same scale",
+           wayland, against_x11("startup_main_ms", "ms"), 10, "%", reference=x11_at_scale),
+    Target("start-up from the launch (without the calibration) within {limit} {unit} of X11 at the same "
+           "scale", wayland, against_x11("startup_launch_ms", "ms"), 10, "%", reference=x11_at_scale),
+    Target("peak resident memory within {limit} {unit} of X11 at the same scale", wayland,
+           against_x11("rss_peak_mib", "MiB"), 10, "%", timed=False, reference=x11_at_scale),
     # A tenth of a percent is what the timer and the loop of the measuring cost; anything that
     # polls or animates shows far above it.
-    for s in setups:
-        side = sides[s["name"]]
-        if side.has("idle_cpu_percent"):
-            v = side.get("idle_cpu_percent")
-            rows.append(("idle CPU 0 %, " + s["label"], "%.2f %%" % v, v < 0.1))
-    t = ("start-up to the first painted window <= 150 ms beyond the calibration, from the launch, "
-         "X11, scale 1")
-    if ref is None or not ref.has("startup_launch_ms"):
-        unmeasured(t)
-    else:
-        v = ref.get("startup_launch_ms")
-        rows.append((t, "%.0f ms (%.1f ms from main())" % (v, ref.get("startup_main_ms")), v <= 150))
-    return rows
+    Target("idle CPU 0 % (below {limit} {unit})", every, one("idle_cpu_percent", "%.2f %%"), 0.1, "%",
+           strict=True),
+    Target("start-up to the first painted window <= {limit} {unit} beyond the calibration, from the "
+           "launch", named("x11-1"), launch_start_up, 150, "ms"),
+]
 
 
-def verdict(figure, met):
+def evaluate(target, setup, sides, load):
+    """(row text, figure or None, met, busy) for one target on one setup."""
+    values, figure, complete = target.read(sides[setup["name"]], setup, sides)
+    busy = target.timed and load is not None and (
+        load.setup_busy(setup["name"]) or
+        (target.reference is not None and load.setup_busy(target.reference(setup))))
+    if not values:
+        return target.text(setup), None, False, busy
+    return target.text(setup), figure, complete and all(target.within(v) for v in values), busy
+
+
+def targets(setups, sides, load=None):
+    """Every target on every setup it is held on, from one build's figures. `sides` maps a setup
+    name to its Side."""
+    return [evaluate(t, s, sides, load) for t in TARGETS for s in setups if t.setups(s)]
+
+
+def verdict(figure, met, busy):
     if figure is None:
         return "**not measured**"
-    return "met" if met else "**missed**"
+    return ("met" if met else "**missed**") + (" (busy)" if busy else "")
 
 
-def targets_section(run, setups, after, before):
+def targets_section(run, setups, after, before, load):
     out = ["## Targets", ""]
-    rows = targets(setups, after)
+    rows = targets(setups, after, load)
     if before is None:
         out += ["| target | figure | |", "|---|---|---|"]
-        for t, figure, met in rows:
-            out.append("| %s | %s | %s |" % (t, figure or "not measured", verdict(figure, met)))
+        for t, figure, met, busy in rows:
+            out.append("| %s | %s | %s |" % (t, figure or "not measured", verdict(figure, met, busy)))
     else:
-        earlier = {t: (figure, met) for t, figure, met in targets(setups, before)}
+        earlier = {t: (figure, met, busy) for t, figure, met, busy in targets(setups, before, load)}
         out += ["| target | before (`%s`) | | after (`%s`) | |" % (run["before_commit"], run["commit"]),
                 "|---|---|---|---|---|"]
-        for t, figure, met in rows:
-            bf, bm = earlier.get(t, (None, False))
-            out.append("| %s | %s | %s | %s | %s |" % (t, bf or "not measured", verdict(bf, bm),
-                                                       figure or "not measured", verdict(figure, met)))
+        for t, figure, met, busy in rows:
+            bf, bm, bb = earlier.get(t, (None, False, False))
+            out.append("| %s | %s | %s | %s | %s |" % (t, bf or "not measured", verdict(bf, bm, bb),
+                                                       figure or "not measured", verdict(figure, met, busy)))
     return out
 
 
@@ -296,8 +445,12 @@ def before_after_table(run, setups, after, before):
 # --- one setup in detail ----------------------------------------------------------------------
 
 
-def shot_tables(shots):
-    out = ["| dial | pause (us) | table steps/s | achieved steps/s | achieved / table | frames "
+def shot_tables(all_shots, work_limit_us):
+    shots = [s for s in all_shots if s.get("frames")]
+    out = ["Dial %d: not measured (%s)." % (s["position"], s.get("error", "no frames")) for s in all_shots
+           if not s.get("frames")]
+    out += [""] if out else []
+    out += ["| dial | pause (us) | table steps/s | achieved steps/s | achieved / table | frames "
            "| work p50 (us) | p90 | p99 | max | frames over the pause | time lost to them "
            "| time lost to late wait ends |",
            "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
@@ -311,8 +464,8 @@ def shot_tables(shots):
                        s["overrun_share"] * 100, s["lost_share"] * 100, s["late_share"] * 100))
     out += ["", "The frame's work, piece by piece (us, p50 / p99; max):", "",
             "| dial | 8 steps | dispatch + dial | PaintBalls | ShowTable | work without ShowTable | "
-            "ShowTable share of work | frames over 250 us | ShowTable share of those | shows held back | "
-            "repaint in the dispatch |",
+            "ShowTable share of work | frames over %g us | ShowTable share of those | shows held back | "
+            "repaint in the dispatch |" % work_limit_us,
             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for s in shots:
         r = s["repaint_us"]
@@ -320,13 +473,13 @@ def shot_tables(shots):
                    "%.0f / %.0f; %.0f (%d frames)" % (r["p50"], r["p99"], r["max"], s["frames_with_repaint"]))
         st, d, p, sh, rest = (s["steps_us"], s["dispatch_us"], s["paint_balls_us"], s["show_us"],
                               s["work_without_show_us"])
-        over = 100.0 * s["frames_over_250"] / s["frames"] if s["frames"] else 0.0
+        over = 100.0 * s["frames_over_limit"] / s["frames"] if s["frames"] else 0.0
         out.append("| %d | %.1f / %.1f | %.0f / %.0f; %.0f | %.1f / %.1f | %.0f / %.0f; %.0f | %.0f / %.0f "
                    "| %.0f %% | %d (%.1f %%) | %.0f %% | %.1f %% | %s |" % (
                        s["position"], st["p50"], st["p99"], d["p50"], d["p99"], d["max"], p["p50"], p["p99"],
                        sh["p50"], sh["p99"], sh["max"], rest["p50"], rest["p99"],
-                       s["show_share_of_work"] * 100, s["frames_over_250"], over,
-                       s["over_250_show_share"] * 100, s["held_share"] * 100, repaint))
+                       s["show_share_of_work"] * 100, s["frames_over_limit"], over,
+                       s["over_limit_show_share"] * 100, s["held_share"] * 100, repaint))
     if any(s["held_share"] > 0 for s in shots):
         out += ["", "Shows held back: the show only copied into the paint box's own buffer, because the "
                 "window was still waiting for the window system's next frame; the window got the picture "
@@ -425,20 +578,21 @@ def setup_detail(data):
             "Each dial position: one shot, %.1f s measured after %.1f s left out. `TicksPerMicrosecond` = "
             "%d from the calibration." % (data["seconds_per_position"], data["warmup_seconds"],
                                           data["ticks_per_microsecond"]), ""]
+    work_limit_us = data.get("work_limit_us", WORK_LIMIT_US)
     if data["program"]:
-        out += shot_tables(data["program"])
+        out += shot_tables(data["program"], work_limit_us)
         parts = []
         for s in data["program"]:
-            m = s["measured_ticks_per_us"]
+            m = s.get("measured_ticks_per_us", 0)
             off = (data["ticks_per_microsecond"] / m - 1) * 100 if m else 0
             parts.append("%d: %.2f ticks/us (%+.3f %% off the calibration)" % (s["position"], m, off))
         out += ["", "Time-stamp counter against steady_clock over each shot: %s." % "; ".join(parts), ""]
     if data["whole_trial"]:
         out += ["#### Trial: showing the whole picture every frame", "",
                 "Not the program's behaviour: the bench's view replaces ShowTable with a copy of the whole "
-                "960 x 480 picture onto the paint box and one synchronous repaint of all of it, for "
+                "table picture onto the paint box and one synchronous repaint of all of it, for "
                 "comparison with showing only what changed.", ""]
-        out += shot_tables(data["whole_trial"]) + [""]
+        out += shot_tables(data["whole_trial"], work_limit_us) + [""]
     out.append("Peak resident memory at the end: **%.1f MiB**." % data["peak_rss_mib"])
     return out
 
@@ -524,28 +678,20 @@ def core_section(run, work):
 # --- the report -------------------------------------------------------------------------------
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    work, out_path = sys.argv[1], sys.argv[2]
+def render(work, notes=""):
+    """The page, from the figures in `work`; `notes` is the kept hand-written section."""
     run = load_json(os.path.join(work, "run.json"))
     setups = run["setups"]
     after = {s["name"]: Side(work, s["name"], "after") for s in setups}
     before = ({s["name"]: Side(work, s["name"], "before") for s in setups}
               if run.get("before_commit") else None)
+    load = Load(run, setups, [after] + ([before] if before else []))
 
-    notes = ""
-    if os.path.exists(out_path):
-        with open(out_path) as f:
-            text = f.read()
-        if NOTES_MARK in text:
-            notes = text[text.index(NOTES_MARK):].rstrip("\n")
-
-    lines = ["# Performance", "",
-             "Written by `scripts/bench` (the figures) and `bench/render.py` (this page); rerun it to "
-             "compare (`scripts/bench %s`). Everything above the notes is regenerated on each run."
-             % run["args"], ""]
-    lines += targets_section(run, setups, after, before) + [""]
+    lines = ["# Performance", ""] + load.words()
+    lines += ["Written by `scripts/bench` (the figures) and `bench/render.py` (this page); rerun it to "
+              "compare (`scripts/bench %s`). Everything above the notes is regenerated on each run."
+              % run["args"], ""]
+    lines += targets_section(run, setups, after, before, load) + [""]
     lines += ["## The run", "", "| | |", "|---|---|",
               "| date (UTC) | %s |" % run["date"],
               "| commit | `%s`%s |" % (run["commit"], "; before: `%s` (%s), built in a worktree of its own"
@@ -561,7 +707,8 @@ def main():
               "| window benches | %s s for %d setups%s |" % (run["window_took_s"], len(setups),
                                                            ", each with both builds" if before else ""),
               "", "The machine is shared: other builds and tests running at the same time show up as longer "
-              "tails (p99, max) and as a higher idle CPU figure. Compare runs at a similar load.", "",
+              "tails (p99, max) and as a higher idle CPU figure. Compare runs at a similar load; the top of "
+              "the page says when the load made the figures unreliable.", "",
               "## Side by side", "",
               "Every setup runs the same window bench (below) in a display server of its own, one after the "
               "other. Start-up leaves out the clock calibration (about 0.5 s, the same everywhere); peak "
@@ -597,15 +744,32 @@ def main():
                 lines += side.err.rstrip("\n").split("\n")[-15:]
                 lines.append("```")
             continue
-        if side.data is None:
-            lines.append("Only the headline figures (an older window bench).")
-            continue
         lines += setup_detail(side.data)
     lines += [""] + core_section(run, work)
     lines.append(notes if notes else NOTES_MARK + "\n## Reading the figures\n\n(Not written yet.)")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    if sys.argv[1:] == ["--dials"]:
+        print(",".join(str(d) for d in DIALS))
+        return
+    if sys.argv[1:] == ["--work-limit-us"]:
+        print(WORK_LIMIT_US)
+        return
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    work, out_path = sys.argv[1], sys.argv[2]
+    notes = ""
+    if os.path.exists(out_path):
+        with open(out_path) as f:
+            text = f.read()
+        if NOTES_MARK in text:
+            notes = text[text.index(NOTES_MARK):].rstrip("\n")
+    page = render(work, notes)
     tmp = out_path + ".tmp"
     with open(tmp, "w") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(page)
     os.replace(tmp, out_path)
 
 
