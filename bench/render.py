@@ -186,18 +186,9 @@ class Load:
 # --- targets ------------------------------------------------------------------------------------
 
 
-def worst_at_dials(key, dials, pattern):
-    """A reader: the figure at each of `dials`, the worst of them shown."""
-
-    def read(side, setup, sides):
-        found = [(side.get("dial.%d.%s" % (d, key)), d) for d in dials if side.has("dial.%d.%s" % (d, key))]
-        if not found:
-            return [], None, False
-        if len(dials) == 1:
-            return [found[0][0]], pattern % found[0][0], True
-        worst = max(found)
-        return [v for v, _ in found], ("worst " + pattern + " at dial %d") % worst, len(found) == len(dials)
-    return read
+def at_dial(key, dial, pattern):
+    """A reader: one figure of the shot at `dial`."""
+    return one("dial.%d.%s" % (dial, key), pattern)
 
 
 def pace_off(side, setup, sides):
@@ -290,9 +281,9 @@ DIAL_LIST = ", ".join(str(d) for d in DIALS[:-1]) + " and %d" % DIALS[-1]
 TARGETS = [
     Target("pace within {limit} {unit} of the table at dials " + DIAL_LIST, every, pace_off, 1, "%"),
     Target("frame work p99 <= {limit} {unit} at dial 100", lambda s: "norender" not in s["kind"],
-           worst_at_dials("work_p99_us", (100,), "%.0f us"), WORK_LIMIT_US, "us"),
+           at_dial("work_p99_us", 100, "%.0f us"), WORK_LIMIT_US, "us"),
     Target("frame work p99 <= {limit} {unit} at dial 0", named("x11-1"),
-           worst_at_dials("work_p99_us", (0,), "%.0f us"), WORK_LIMIT_US, "us"),
+           at_dial("work_p99_us", 0, "%.0f us"), WORK_LIMIT_US, "us"),
     Target("show p99 <= {limit} {unit} at every dial position", lambda s: s["scale"] == 2,
            show_and_repaint, WORK_LIMIT_US, "us"),
     Target("aiming move to picture shown p99 <= {limit} {unit}", named("x11-1"),
@@ -724,7 +715,7 @@ def render(work, notes=""):
     if before:
         lines += before_after_table(run, setups, after, before) + [""]
     lines += each_setup_tables(setups, after) + [""]
-    lines += ["## Window (bench/window/window_bench.cpp, the real TForm1%s)" % (", the build after" if before else ""), "",
+    lines += ["## Window (bench/window/, the real TForm1%s)" % (", the build after" if before else ""), "",
               "Measured with steady_clock, not with the time-stamp counter the program paces with. Frame "
               "work: from the end of a frame's wait to the end of the next frame's event dispatch and dial "
               "read, i.e. PaintBalls + ShowTable + 8 steps + dispatch: everything but the busy wait. The loop "
