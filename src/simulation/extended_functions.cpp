@@ -63,26 +63,27 @@ TWide AtanByEuler(const TWide& x) {
     return sum;
 }
 
-// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-125.
-// Terms up to r^(last)/last! are summed.
-TWide SinSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
-                int last = FactorialTerms - 1) {
-    const TWide z = r * r;
-    TWide sum = inverseFactorial[last];
-    for (int n = last - 2; n >= 1; n -= 2) {
-        sum = inverseFactorial[n] - z * sum;
-    }
-    return r * sum;
-}
-
-TWide CosSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
-                int last = FactorialTerms - 2) {
-    const TWide z = r * r;
+// sin and cos of |r| <= about pi/4 by their Taylor series, to about 2^-125:
+// f[last] z^k - ... with z = r^2 and f the inverse factorials of one parity,
+// evaluated from the smallest term up.
+TWide AlternatingSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& z,
+                        int last) {
     TWide sum = inverseFactorial[last];
     for (int n = last - 2; n >= 0; n -= 2) {
         sum = inverseFactorial[n] - z * sum;
     }
     return sum;
+}
+
+// Terms up to r^(last)/last! are summed; last is odd for the sine, even for the cosine.
+TWide SinSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
+                int last = FactorialTerms - 1) {
+    return r * AlternatingSeries(inverseFactorial, r * r, last);
+}
+
+TWide CosSeries(const std::array<TWide, FactorialTerms>& inverseFactorial, const TWide& r,
+                int last = FactorialTerms - 2) {
+    return AlternatingSeries(inverseFactorial, r * r, last);
 }
 
 TTables MakeTables() {
