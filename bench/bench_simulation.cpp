@@ -6,135 +6,115 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "simulation/arithmetic.h"
+#include "simulation/extended_functions.h"
 #include "simulation/physics.h"
 #include "simulation/table.h"
 
 namespace {
 
-constexpr long double Pi = PiL;
+// The scenarios every step benchmark runs, defined once here.
+enum class TScenario {
+    // The usual shot: one ball struck from the start layout, no contact for a while.
+    OneBallRunning,
+    // Three balls in a small box, all running at the cue speed in random headings:
+    // they meet at once and then now and then, as they spread over the table.
+    Cluster,
+    // The worst case: three overlapping balls that exchange at every step, all
+    // three pairs in contact.
+    AllPairsTouching,
+};
 
-// Three balls in a small box, all running at the cue speed in random headings:
-// they meet at once and then now and then, as they spread over the table.
-void SeedCluster(std::mt19937& rng) {
-    std::uniform_real_distribution<float> box(0.0f, 60.0f);
-    std::uniform_real_distribution<float> heading(static_cast<float>(-Pi), static_cast<float>(Pi));
-    for (TBall& b : Balls) {
-        b = {450.0f + box(rng), 210.0f + box(rng), CueSpeed, heading(rng)};
+struct TScenarioName {
+    TScenario Scenario;
+    const char* Name;      // in BM_SimulationStep_<Name>
+    const char* ShortName; // in BM_StepProgram/<ShortName>, BM_StepPortable/<ShortName>
+};
+
+constexpr TScenarioName Scenarios[] = {
+    {TScenario::Cluster, "Cluster", "cluster"},
+    {TScenario::OneBallRunning, "OneBallRunning", "one_ball"},
+    {TScenario::AllPairsTouching, "AllPairsTouching", "all_pairs_touching"},
+};
+
+void Seed(TBall (&balls)[BallCount], TScenario scenario, std::mt19937& rng) {
+    switch (scenario) {
+    case TScenario::OneBallRunning:
+        for (int i = 0; i < BallCount; ++i) {
+            balls[i] = StartLayout[i];
+        }
+        balls[2].Speed = CueSpeed;
+        balls[2].Direction = 0.3f;
+        break;
+    case TScenario::Cluster: {
+        std::uniform_real_distribution<float> box(0.0f, 60.0f);
+        std::uniform_real_distribution<float> heading(static_cast<float>(-PiL),
+                                                      static_cast<float>(PiL));
+        for (TBall& b : balls) {
+            b = {450.0f + box(rng), 210.0f + box(rng), CueSpeed, heading(rng)};
+        }
+        break;
+    }
+    case TScenario::AllPairsTouching:
+        balls[0] = {400.0f, 240.0f, CueSpeed, 0.2f};
+        balls[1] = {410.0f, 245.0f, CueSpeed, 2.0f};
+        balls[2] = {405.0f, 250.0f, CueSpeed, -1.5f};
+        break;
     }
 }
 
-// Re-seeds every this many steps, outside the timing.
+// Re-seeds every this many steps, outside the timing; the lone ball runs on.
 constexpr std::int64_t StepsPerSeed = 4096;
 
-void BM_SimulationStep_Cluster(benchmark::State& state) {
+template <typename TStep>
+void RunSteps(benchmark::State& state, TScenario scenario, TBall (&balls)[BallCount], TStep step) {
     std::mt19937 rng(1u);
-    SeedCluster(rng);
+    Seed(balls, scenario, rng);
     std::int64_t steps = 0;
     for (auto _ : state) {
-        SimulationStep();
-        if (++steps % StepsPerSeed == 0) {
+        step();
+        if (scenario != TScenario::OneBallRunning && ++steps % StepsPerSeed == 0) {
             state.PauseTiming();
-            SeedCluster(rng);
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(Balls);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SimulationStep_Cluster);
-
-// The usual shot: one ball struck from the start layout, no contact for a while.
-void BM_SimulationStep_OneBallRunning(benchmark::State& state) {
-    for (int i = 0; i < BallCount; ++i) {
-        Balls[i] = StartLayout[i];
-    }
-    Balls[2].Speed = CueSpeed;
-    Balls[2].Direction = 0.3f;
-    for (auto _ : state) {
-        SimulationStep();
-    }
-    benchmark::DoNotOptimize(Balls);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SimulationStep_OneBallRunning);
-
-// The worst case: three overlapping balls that exchange at every step, all
-// three pairs in contact.
-void BM_SimulationStep_AllPairsTouching(benchmark::State& state) {
-    auto seed = [] {
-        Balls[0] = {400.0f, 240.0f, CueSpeed, 0.2f};
-        Balls[1] = {410.0f, 245.0f, CueSpeed, 2.0f};
-        Balls[2] = {405.0f, 250.0f, CueSpeed, -1.5f};
-    };
-    seed();
-    std::int64_t steps = 0;
-    for (auto _ : state) {
-        SimulationStep();
-        if (++steps % StepsPerSeed == 0) {
-            state.PauseTiming();
-            seed();
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(Balls);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SimulationStep_AllPairsTouching);
-
-// One step in a given arithmetic, on a ball set of its own: `Extended` is what
-// the program runs (the x87 long double on x86, TExtended elsewhere); TExtended
-// is the portable arithmetic, here on x86 for comparison. Three scenarios: one
-// ball running alone, a cluster that meets now and then, all pairs touching.
-template <typename Real> void BM_Step(benchmark::State& state, int scenario) {
-    TBall balls[BallCount];
-    std::mt19937 rng(1u);
-    auto seed = [&] {
-        if (scenario == 0) {
-            for (int i = 0; i < BallCount; ++i) {
-                balls[i] = StartLayout[i];
-            }
-            balls[2].Speed = CueSpeed;
-            balls[2].Direction = 0.3f;
-        } else if (scenario == 1) {
-            std::uniform_real_distribution<float> box(0.0f, 60.0f);
-            std::uniform_real_distribution<float> heading(-3.14159f, 3.14159f);
-            for (TBall& b : balls) {
-                b = {450.0f + box(rng), 210.0f + box(rng), CueSpeed, heading(rng)};
-            }
-        } else {
-            balls[0] = {400.0f, 240.0f, CueSpeed, 0.2f};
-            balls[1] = {410.0f, 245.0f, CueSpeed, 2.0f};
-            balls[2] = {405.0f, 250.0f, CueSpeed, -1.5f};
-        }
-    };
-    seed();
-    std::int64_t steps = 0;
-    for (auto _ : state) {
-        TPhysics<Real>::Step(balls);
-        if (scenario != 0 && ++steps % StepsPerSeed == 0) {
-            state.PauseTiming();
-            seed();
+            Seed(balls, scenario, rng);
             state.ResumeTiming();
         }
     }
     benchmark::DoNotOptimize(balls);
     state.SetItemsProcessed(state.iterations());
 }
-void BM_StepProgram(benchmark::State& state, int scenario) {
-    BM_Step<Extended>(state, scenario);
+
+// The program's own step on the program's ball set.
+void BM_SimulationStep(benchmark::State& state, TScenario scenario) {
+    RunSteps(state, scenario, Balls, [] { SimulationStep(); });
 }
-void BM_StepPortable(benchmark::State& state, int scenario) {
-    BM_Step<TExtended>(state, scenario);
+
+// One step in a given arithmetic, on a ball set of its own: ProgramArithmetic
+// is what the program runs (the x87 long double on x86, TExtended elsewhere);
+// PortableArithmetic is TExtended, here on x86 for comparison.
+template <typename A> void BM_Step(benchmark::State& state, TScenario scenario) {
+    TBall balls[BallCount];
+    RunSteps(state, scenario, balls, [&] { TPhysics<A>::Step(balls); });
 }
-BENCHMARK_CAPTURE(BM_StepProgram, one_ball, 0);
-BENCHMARK_CAPTURE(BM_StepProgram, cluster, 1);
-BENCHMARK_CAPTURE(BM_StepProgram, all_pairs_touching, 2);
-BENCHMARK_CAPTURE(BM_StepPortable, one_ball, 0);
-BENCHMARK_CAPTURE(BM_StepPortable, cluster, 1);
-BENCHMARK_CAPTURE(BM_StepPortable, all_pairs_touching, 2);
+
+[[maybe_unused]] const bool ScenariosRegistered = [] {
+    for (const TScenarioName& s : Scenarios) {
+        benchmark::RegisterBenchmark((std::string("BM_SimulationStep_") + s.Name).c_str(),
+                                     BM_SimulationStep, s.Scenario);
+    }
+    for (const TScenarioName& s : Scenarios) {
+        benchmark::RegisterBenchmark((std::string("BM_StepProgram/") + s.ShortName).c_str(),
+                                     BM_Step<ProgramArithmetic>, s.Scenario);
+    }
+    for (const TScenarioName& s : Scenarios) {
+        benchmark::RegisterBenchmark((std::string("BM_StepPortable/") + s.ShortName).c_str(),
+                                     BM_Step<PortableArithmetic>, s.Scenario);
+    }
+    return true;
+}();
 
 // The portable functions and operations alone.
 void BM_Portable(benchmark::State& state, TExtended (*fn)(const TExtended&), float low,
@@ -248,15 +228,15 @@ long double Expl(long double x) {
 
 // Headings in [-pi, pi]; arc tangents of component ratios; square roots of sums
 // of squared speeds; the pause's exponent.
-BENCHMARK_CAPTURE(BM_Libm, cosl_heading, Cosl, -Pi, Pi);
-BENCHMARK_CAPTURE(BM_Libm, sinl_heading, Sinl, -Pi, Pi);
+BENCHMARK_CAPTURE(BM_Libm, cosl_heading, Cosl, -PiL, PiL);
+BENCHMARK_CAPTURE(BM_Libm, sinl_heading, Sinl, -PiL, PiL);
 BENCHMARK_CAPTURE(BM_Libm, atanl_ratio, Atanl, -50.0L, 50.0L);
 BENCHMARK_CAPTURE(BM_Libm, sqrtl_speed_squared, Sqrtl, 0.0L, 0.125L);
 BENCHMARK_CAPTURE(BM_Libm, expl_pause_exponent, Expl, 0.0L, 2.3L);
 
 // The same in double, for comparison.
 void BM_CosDouble(benchmark::State& state) {
-    const auto values = Values(-Pi, Pi);
+    const auto values = Values(-PiL, PiL);
     std::size_t i = 0;
     for (auto _ : state) {
         double r = std::cos(static_cast<double>(values[i++ % ValueCount]));

@@ -13,20 +13,14 @@
 #include <cstdlib>
 #include <random>
 
+#include "simulation/arithmetic.h"
 #include "simulation/extended.h"
-#include "simulation/physics.h"
+#include "simulation/extended_functions.h"
+#include "simulation/pacing.h"
 
 #ifdef BILLIARDS_X87_LONG_DOUBLE
 
 namespace {
-
-long double Native(const TExtended& v) {
-    if (v.Kind == TExtended::TKind::Zero) {
-        return v.Negative ? -0.0L : 0.0L;
-    }
-    const long double m = std::ldexp(static_cast<long double>(v.Significand), v.Exponent - 63);
-    return v.Negative ? -m : m;
-}
 
 struct TCount {
     const char* What;
@@ -37,7 +31,7 @@ struct TCount {
 
     void Add(const TExtended& portable, long double native, float portableStored,
              float nativeStored) {
-        const long double p = Native(portable);
+        const long double p = ToLongDouble(portable);
         ++Inputs;
         if (p != native) {
             ++Differ64;
@@ -108,12 +102,13 @@ int main(int argc, char** argv) {
     TCount expCount{"exp((100 - p) * 0.023), p = 0..255"};
     long pausesDiffer = 0;
     for (int p = 0; p < 256; ++p) {
-        const TExtended x = TExtended(100 - p) * extended_constants::PointZeroTwoThree;
+        const TExtended x = TExtended(100 - p) * PortableArithmetic::PointZeroTwoThree;
         const TExtended pe = Exp(x);
-        const long double ne = std::exp(static_cast<long double>(100 - p) * 0.023L);
+        const long double ne =
+            std::exp(static_cast<long double>(100 - p) * X87Arithmetic::PointZeroTwoThree);
         expCount.Add(pe, ne, ToFloat(pe), static_cast<float>(ne));
-        pausesDiffer += TPhysics<TExtended>::FramePause(static_cast<std::uint8_t>(p)) !=
-                                TPhysics<long double>::FramePause(static_cast<std::uint8_t>(p))
+        pausesDiffer += TPacing<PortableArithmetic>::FramePause(static_cast<std::uint8_t>(p)) !=
+                                TPacing<X87Arithmetic>::FramePause(static_cast<std::uint8_t>(p))
                             ? 1
                             : 0;
     }
@@ -135,7 +130,7 @@ int main(int argc, char** argv) {
         const long double root =
             std::sqrt(static_cast<long double>(p) * p + static_cast<long double>(q) * q);
         const TExtended portable = Sqrt(TExtended(p) * TExtended(p) + TExtended(q) * TExtended(q));
-        if (Native(portable) != root) {
+        if (ToLongDouble(portable) != root) {
             std::printf("square root differs: %a %a\n", static_cast<double>(p),
                         static_cast<double>(q));
         }

@@ -1,6 +1,6 @@
 #include "simulation/cycle_counter.h"
 
-#include "simulation/physics.h"
+#include "simulation/pacing.h"
 
 std::int64_t TicksPerMicrosecond = 0;
 
@@ -45,5 +45,5 @@ void CalibrateCycleCounter() {
     const std::uint32_t elapsedMs = t2 - t1;
     const auto ticks =
         static_cast<std::int64_t>(static_cast<std::uint64_t>(c1) - static_cast<std::uint64_t>(c0));
-    TicksPerMicrosecond = TPhysics<Extended>::TicksPerMicrosecondOf(ticks, elapsedMs);
+    TicksPerMicrosecond = TPacing<ProgramArithmetic>::TicksPerMicrosecondOf(ticks, elapsedMs);
 }

@@ -1,35 +1,30 @@
 #pragma once
-// The arithmetic the physics is computed in: a 64-bit significand, rounded to
-// nearest (ties to even) after every operation, exactly as the x87 unit does it
-// with its precision control at 64 bits (the Linux default).
+// TExtended: the x87 64-bit-significand format carried out on integers, for the
+// processors whose long double is not that format (binary128 on arm64, double on
+// armhf). This pair holds the type, its rounding core, + - * / and square root,
+// comparisons and negation, and the conversions; sine, cosine, arc tangent and
+// exponential are in extended_functions.h, the wide fixed point they are
+// computed in is in wide.h.
 //
-// Where the compiler's long double IS that format (x86, both 32- and 64-bit),
-// `Extended` is long double and costs nothing. Elsewhere long double is wider
-// (binary128 on arm64) or narrower (double on armhf), and either would round
-// differently now and then, so `Extended` is TExtended: the same format and
-// rounding carried out on integers. The choice is read off <cfloat>, never off
-// a build option, so a plain build is right on every processor.
+// Every operation rounds to nearest (ties to even) after it, exactly as the x87
+// unit does with its precision control at 64 bits (the Linux default), and
+// gives bit for bit what that unit gives for +, -, *, /, square root, the
+// conversions from float and integers, the conversion to float (subnormal
+// results included, one rounding from the 64-bit value), the round-half-even
+// conversion to int64 (llrint), comparisons and negation, with the x87 signs of
+// zero. Its exponent is wider than the x87 one: results stay normal where the
+// x87 unit would go subnormal below 2^-16382 (floats and their products never
+// get there).
 //
-// TExtended gives bit for bit what the x87 unit gives for +, -, *, /, square
-// root, the conversions from float and integers, the conversion to float
-// (subnormal results included, one rounding from the 64-bit value), the
-// round-half-even conversion to int64 (llrint), comparisons and negation, with
-// the x87 signs of zero. Its exponent is wider than the x87 one: results stay
-// normal where the x87 unit would go subnormal below 2^-16382 (floats and their
-// products never get there).
-//
-// Sine, cosine, arc tangent and exponential are computed in a 128-bit fixed
-// point with 120 fraction bits (at least about 85 correct bits even for a
-// result as small as 2^-32) and rounded once to 64 bits. The x87 library is off
-// by one unit in the last of the 64 bits now and then, so the two differ in the
-// 64-bit value for about 2 to 3 inputs in a hundred, and practically never in
-// the float the physics stores (bench/extended_rates counts both). Outside what
-// the physics needs the functions are less exact: sine and cosine of |x| >= 32
-// are computed in double, the exponential of |x| >= 4 is exp(x/2) squared.
+// Everything is integer arithmetic on 32- and 64-bit words, so every processor
+// computes the same bits. The only floating point is the double that seeds the
+// square root's integer Newton step (any seed gives the same root).
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
+
+#include "numeric/word128.h"
+#include "simulation/constants.h"
+#include "simulation/long_double.h"
 
 class TExtended {
   public:
@@ -48,14 +43,29 @@ class TExtended {
         v.Significand = significand;
         return v;
     }
+    static constexpr TExtended FromParts(const TConstant& c) {
+        return FromParts(c.Negative, c.Exponent, c.Significand);
+    }
+    static TExtended Zero(bool negative);
     static TExtended Infinity(bool negative);
     // The x87 "real indefinite": the NaN an invalid operation produces.
     static TExtended DefaultNaN();
+
+    // The rounding core every operation ends in: sig * 2^(exponent - 127), sig's
+    // top bit set, rounded to 64 bits (the low word holds what lies below the
+    // last place, its top bit the half); too large gives infinity.
+    static TExtended Rounded(bool negative, std::int32_t exponent, const TWord128& sig);
+    // The same for any non-zero sig: normalised first.
+    static TExtended NormalisedRounded(bool negative, std::int32_t exponent, const TWord128& sig);
 
     // Exact conversions.
     explicit TExtended(float v);
     explicit TExtended(int v) : TExtended(static_cast<std::int64_t>(v)) {}
     explicit TExtended(std::int64_t v);
+
+    bool IsNaN() const { return Kind == TKind::NaN; }
+    // A NaN as the x87 unit passes it on: with its quiet bit set.
+    TExtended Quietened() const;
 
     TKind Kind = TKind::Zero;
     bool Negative = false;
@@ -70,6 +80,7 @@ TExtended operator-(const TExtended& a, const TExtended& b);
 TExtended operator*(const TExtended& a, const TExtended& b);
 TExtended operator/(const TExtended& a, const TExtended& b);
 TExtended operator-(const TExtended& a);
+TExtended Sqrt(const TExtended& v);
 
 bool operator==(const TExtended& a, const TExtended& b);
 bool operator<(const TExtended& a, const TExtended& b);
@@ -85,12 +96,9 @@ inline bool operator<=(const TExtended& a, const TExtended& b) {
 inline bool operator>=(const TExtended& a, const TExtended& b) {
     return b < a || a == b;
 }
-
-TExtended Sqrt(const TExtended& v);
-TExtended Sin(const TExtended& v);
-TExtended Cos(const TExtended& v);
-TExtended Atan(const TExtended& v);
-TExtended Exp(const TExtended& v);
+// The same kind, sign, exponent and significand: unlike ==, a NaN is itself and
+// -0 is not +0.
+bool SameValue(const TExtended& a, const TExtended& b);
 
 // Rounded once to the nearest float, ties to even; subnormal and infinite
 // results as the x87 store gives them.
@@ -99,54 +107,20 @@ float ToFloat(const TExtended& v);
 // indefinite", the smallest int64.
 std::int64_t Llrint(const TExtended& v);
 
-// The constants the physics uses, as the x87 compiler rounds their literals.
-namespace extended_constants {
-// pi = 0xc90fdaa2 2168c234 c4c6628b... * 2^-62, rounded up in the last bit.
-inline constexpr TExtended Pi = TExtended::FromParts(false, 1, 0xc90fdaa22168c235u);
-// 0.023 and 0.001 to 64 bits.
-inline constexpr TExtended PointZeroTwoThree = TExtended::FromParts(false, -6, 0xbc6a7ef9db22d0e5u);
-inline constexpr TExtended PointZeroZeroOne = TExtended::FromParts(false, -10, 0x83126e978d4fdf3bu);
-} // namespace extended_constants
-
-// Where long double is the x87 format the native type is used as it is.
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define BILLIARDS_X87_LONG_DOUBLE 1
-#endif
+// The ten bytes of the x87 encoding: sign and biased exponent in 16 bits, the
+// significand with its explicit unit bit in 64. How results recorded on x86 are
+// written down, and how values pass to and from the native unit.
+struct TX87Bits {
+    std::uint16_t SignExponent;
+    std::uint64_t Significand;
+    bool operator==(const TX87Bits&) const = default;
+};
+TX87Bits X87BitsOf(const TExtended& v);
+// Normal values, zeros, infinities and NaNs (the physics meets no x87 denormal).
+TExtended FromX87Bits(TX87Bits b);
 
 #ifdef BILLIARDS_X87_LONG_DOUBLE
-inline long double Sqrt(long double v) {
-    return std::sqrt(v);
-}
-inline long double Sin(long double v) {
-    return std::sin(v);
-}
-inline long double Cos(long double v) {
-    return std::cos(v);
-}
-inline long double Atan(long double v) {
-    return std::atan(v);
-}
-inline long double Exp(long double v) {
-    return std::exp(v);
-}
-inline std::int64_t Llrint(long double v) {
-    return std::llrint(v);
-}
-
-// On 32-bit x86 the compiler keeps float variables in the 80-bit registers
-// without rounding them (GCC's C++ has no -fexcess-precision=standard), so a
-// float formed here would go on to the next operation with 64 bits. The store
-// through a volatile forces the rounding the value is defined with.
-inline float ToFloat(long double v) {
-#if defined(__i386__) || (defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0)
-    volatile float stored = static_cast<float>(v);
-    return stored;
-#else
-    return static_cast<float>(v);
-#endif
-}
-
-using Extended = long double;
-#else
-using Extended = TExtended;
+TX87Bits X87BitsOf(long double v);
+long double ToLongDouble(const TExtended& v);
+TExtended FromLongDouble(long double v);
 #endif

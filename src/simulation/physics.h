@@ -1,48 +1,33 @@
 #pragma once
-// The physics of one step, the frame pause and the calibration's arithmetic,
-// written once over the arithmetic type. The program instantiates it with
-// `Extended`; the tests on x86 also instantiate it with TExtended and compare
-// whole runs against the native x87 arithmetic in the same binary.
+// The physics of one step, written once over an arithmetic (arithmetic.h): the
+// move with its cushion rebounds, the heading of a vector, and the exchange of
+// two touching balls. Every function of the arithmetic it uses is named through
+// it: A::Sin is std::sin of long double in X87Arithmetic and the portable Sin of
+// TExtended in PortableArithmetic. The program runs TPhysics<ProgramArithmetic>
+// (table.cpp); the tests on x86 also run TPhysics<PortableArithmetic> and
+// compare whole runs with the native x87 arithmetic in the same binary.
 //
-// Every named value is a float formed in the arithmetic type and rounded once
+// Every named value is a float formed in the arithmetic's type and rounded once
 // where it is formed (Stored); keep that shape when editing, and keep the order
 // of the operations: it is part of the result.
 
 #include <cstdint>
 
-#include "simulation/extended.h"
+#include "simulation/arithmetic.h"
 #include "simulation/table.h"
 
-template <typename Real> struct TPhysicsConstants;
-
-template <> struct TPhysicsConstants<TExtended> {
-    static constexpr TExtended Pi = extended_constants::Pi;
-    static constexpr TExtended HalfPi = TExtended::FromParts(false, 0, Pi.Significand);
-    static constexpr TExtended PointZeroTwoThree = extended_constants::PointZeroTwoThree;
-    static constexpr TExtended PointZeroZeroOne = extended_constants::PointZeroZeroOne;
-};
-
-#ifdef BILLIARDS_X87_LONG_DOUBLE
-template <> struct TPhysicsConstants<long double> {
-    static constexpr long double Pi = PiL;
-    static constexpr long double HalfPi = HalfPiL;
-    static constexpr long double PointZeroTwoThree = 0.023L;
-    static constexpr long double PointZeroZeroOne = 0.001L;
-};
-#endif
-
-template <typename Real> class TPhysics {
-    using C = TPhysicsConstants<Real>;
+template <typename A> class TPhysics {
+    using Real = typename A::Real;
 
   public:
     // Rounds a value to the float that stores it.
-    static float Stored(const Real& v) { return ToFloat(v); }
+    static float Stored(const Real& v) { return A::ToFloat(v); }
 
     static void MoveBall(TBall& b) {
         const Real speed(b.Speed);
         const Real direction(b.Direction);
-        float vx = Stored(Cos(direction) * speed);
-        float vy = Stored(Sin(direction) * speed);
+        float vx = Stored(A::Cos(direction) * speed);
+        float vy = Stored(A::Sin(direction) * speed);
 
         b.X = Stored(Real(b.X) + Real(vx));
         b.Y = Stored(Real(b.Y) + Real(vy));
@@ -81,7 +66,7 @@ template <typename Real> class TPhysics {
         if (rebounded) {
             const Real lx(vx);
             const Real ly(vy);
-            b.Speed = Stored(Sqrt(lx * lx + ly * ly));
+            b.Speed = Stored(A::Sqrt(lx * lx + ly * ly));
             b.Direction = VectorAngle(vx, vy);
         }
     }
@@ -89,16 +74,16 @@ template <typename Real> class TPhysics {
     static float VectorAngle(float dx, float dy) {
         // A negative zero compares equal to zero, as it should here.
         if (dx == 0.0f) {
-            const float halfPi = Stored(C::HalfPi);
+            const float halfPi = Stored(A::HalfPi);
             return dy >= 0.0f ? halfPi : -halfPi;
         }
-        const float a = Stored(Atan(Real(dy) / Real(dx)));
+        const float a = Stored(A::Atan(Real(dy) / Real(dx)));
         if (dx > 0.0f) {
             return a;
         }
         // The arc tangent is rounded before pi is added, so the left half-plane
         // carries both roundings.
-        return dy >= 0.0f ? Stored(Real(a) + C::Pi) : Stored(Real(a) - C::Pi);
+        return dy >= 0.0f ? Stored(Real(a) + A::Pi) : Stored(Real(a) - A::Pi);
     }
 
     static void CollideBalls(TBall (&balls)[BallCount], std::uint8_t i, std::uint8_t j) {
@@ -111,7 +96,7 @@ template <typename Real> class TPhysics {
         const float dy = Stored(Real(bj.Y) - Real(bi.Y));
         const Real ldx(dx);
         const Real ldy(dy);
-        const float distance = Stored(Sqrt(ldx * ldx + ldy * ldy));
+        const float distance = Stored(A::Sqrt(ldx * ldx + ldy * ldy));
         if (distance > ContactDistance) {
             return;
         }
@@ -119,12 +104,12 @@ template <typename Real> class TPhysics {
         const float a = VectorAngle(dx, dy);
 
         const float ti = Stored(Real(bi.Direction) - Real(a));
-        const float pi = Stored(Cos(Real(ti)) * Real(bi.Speed));
-        const float qi = Stored(Sin(Real(ti)) * Real(bi.Speed));
+        const float pi = Stored(A::Cos(Real(ti)) * Real(bi.Speed));
+        const float qi = Stored(A::Sin(Real(ti)) * Real(bi.Speed));
 
         const float tj = Stored(Real(bj.Direction) - Real(a));
-        const float pj = Stored(Cos(Real(tj)) * Real(bj.Speed));
-        const float qj = Stored(Sin(Real(tj)) * Real(bj.Speed));
+        const float pj = Stored(A::Cos(Real(tj)) * Real(bj.Speed));
+        const float qj = Stored(A::Sin(Real(tj)) * Real(bj.Speed));
 
         // No approach test: touching balls exchange at every step they touch.
         balls[i].Speed = Stored(Length(pj, qi));
@@ -142,33 +127,21 @@ template <typename Real> class TPhysics {
         CollideBalls(balls, 1, 2);
     }
 
-    // exp((100 - position) * 0.023) * 1000 to the nearest integer, ties to even.
-    static std::int64_t FramePause(std::uint8_t position) {
-        const int exponent = 100 - static_cast<int>(position);
-        return Llrint(Exp(Real(exponent) * C::PointZeroTwoThree) * Real(1000));
-    }
-
-    // ticks / elapsedMs * 0.001 to the nearest integer, ties to even.
-    static std::int64_t TicksPerMicrosecondOf(std::int64_t ticks, std::uint32_t elapsedMs) {
-        return Llrint(Real(ticks) / Real(static_cast<std::int64_t>(elapsedMs)) *
-                      C::PointZeroZeroOne);
-    }
-
   private:
     static Real Length(float p, float q) {
         const Real lp(p);
         const Real lq(q);
-        return Sqrt(lp * lp + lq * lq);
+        return A::Sqrt(lp * lp + lq * lq);
     }
 
     static float NormalisedAngle(float w) {
         // The float nearest pi lies just above pi, so a sum that rounds to it is
         // folded to just above -pi (and symmetrically).
-        const Real twoPi = Real(2) * C::Pi;
-        if (Real(w) > C::Pi) {
+        const Real twoPi = Real(2) * A::Pi;
+        if (Real(w) > A::Pi) {
             return Stored(Real(w) - twoPi);
         }
-        if (Real(w) < -C::Pi) {
+        if (Real(w) < -A::Pi) {
             return Stored(Real(w) + twoPi);
         }
         return w;

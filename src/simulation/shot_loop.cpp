@@ -1,13 +1,13 @@
 #include "simulation/shot_loop.h"
 
 #include "simulation/cycle_counter.h"
-#include "simulation/physics.h"
+#include "simulation/pacing.h"
 #include "simulation/table.h"
 
 bool Running = false;
 
 std::int64_t FramePause(std::uint8_t position) {
-    return TPhysics<Extended>::FramePause(position);
+    return TPacing<ProgramArithmetic>::FramePause(position);
 }
 
 void RunShot(TShotView& view) {

@@ -5,17 +5,17 @@
 TBall Balls[BallCount] = {};
 
 void MoveBall(int index) {
-    TPhysics<Extended>::MoveBall(Balls[index]);
+    TPhysics<ProgramArithmetic>::MoveBall(Balls[index]);
 }
 
 float VectorAngle(float dx, float dy) {
-    return TPhysics<Extended>::VectorAngle(dx, dy);
+    return TPhysics<ProgramArithmetic>::VectorAngle(dx, dy);
 }
 
 void CollideBalls(std::uint8_t i, std::uint8_t j) {
-    TPhysics<Extended>::CollideBalls(Balls, i, j);
+    TPhysics<ProgramArithmetic>::CollideBalls(Balls, i, j);
 }
 
 void SimulationStep() {
-    TPhysics<Extended>::Step(Balls);
+    TPhysics<ProgramArithmetic>::Step(Balls);
 }

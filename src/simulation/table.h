@@ -1,13 +1,17 @@
 #pragma once
-// The ball set and the physics of one simulation step: motion with cushion
-// rebounds and the elastic collision of two equal masses.
+// The ball set and the simulation step the program runs: the balls' data, the
+// table's size, the start layout, and the entry points of the step.
 //
-// Every stored or named value is a 32-bit float; the arithmetic that forms it
-// is carried out in long double (the x87 64-bit significand on x86-64) and
-// rounded to float once, where the value is formed. The results are meant to
-// be reproducible bit for bit, so keep that shape when editing.
+// Every stored value is a 32-bit float. The physics that forms it (physics.h)
+// computes in the 64-bit-significand arithmetic the program was chosen for
+// (arithmetic.h: the native long double on x86, our own TExtended elsewhere)
+// and rounds to float once, where the value is formed, so a run gives the same
+// floats on every processor.
 
 #include <cstdint>
+
+// PiL and HalfPiL, for headings written by hand.
+#include "simulation/constants.h"
 
 struct TBall {
     float X;         // centre, table pixels
@@ -20,7 +24,8 @@ inline constexpr int BallCount = 3;
 inline constexpr int TableWidth = 960;
 inline constexpr int TableHeight = 480;
 inline constexpr int BallRadius = 15;
-inline constexpr float ContactDistance = 30.0f;
+// Two balls touch when their centres are this close.
+inline constexpr float ContactDistance = 2.0f * BallRadius;
 inline constexpr float CueSpeed = 0.25f;
 
 // Index 0 red, 1 blue, 2 white; alive for the whole run.
@@ -33,10 +38,6 @@ inline constexpr TBall StartLayout[BallCount] = {
     {470.0f, 300.0f, 0.0f, 0.0f},
     {580.0f, 160.0f, 0.0f, 0.0f},
 };
-
-// pi and pi/2 at full extended precision.
-inline constexpr long double PiL = 3.14159265358979323846264338327950288L;
-inline constexpr long double HalfPiL = PiL / 2;
 
 // Moves one ball by its speed along its heading and reflects it from the cushions.
 void MoveBall(int index);

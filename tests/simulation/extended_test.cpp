@@ -14,7 +14,9 @@
 
 #include "extended_bits.h"
 #include "float_bits.h"
+#include "simulation/arithmetic.h"
 #include "simulation/extended.h"
+#include "simulation/extended_functions.h"
 
 namespace {
 
@@ -31,9 +33,17 @@ TExtended Parts(bool negative, int exponent, std::uint64_t significand) {
 
 TEST(ExtendedKnown, ConstantsAreTheX87Roundings) {
     // pi, 0.023 and 0.001 as the x87 compiler stores the literals.
-    EXPECT_TRUE(SameBits(extended_constants::Pi, {0x4000, 0xc90fdaa22168c235u}));
-    EXPECT_TRUE(SameBits(extended_constants::PointZeroTwoThree, {0x3ff9, 0xbc6a7ef9db22d0e5u}));
-    EXPECT_TRUE(SameBits(extended_constants::PointZeroZeroOne, {0x3ff5, 0x83126e978d4fdf3bu}));
+    EXPECT_TRUE(SameBits(PortableArithmetic::Pi, {0x4000, 0xc90fdaa22168c235u}));
+    EXPECT_TRUE(SameBits(PortableArithmetic::HalfPi, {0x3fff, 0xc90fdaa22168c235u}));
+    EXPECT_TRUE(SameBits(PortableArithmetic::PointZeroTwoThree, {0x3ff9, 0xbc6a7ef9db22d0e5u}));
+    EXPECT_TRUE(SameBits(PortableArithmetic::PointZeroZeroOne, {0x3ff5, 0x83126e978d4fdf3bu}));
+#ifdef BILLIARDS_X87_LONG_DOUBLE
+    // The native arithmetic's constants, made from the same bits, are the literals.
+    EXPECT_EQ(X87Arithmetic::Pi, 3.14159265358979323846264338327950288L);
+    EXPECT_EQ(X87Arithmetic::HalfPi, 3.14159265358979323846264338327950288L / 2);
+    EXPECT_EQ(X87Arithmetic::PointZeroTwoThree, 0.023L);
+    EXPECT_EQ(X87Arithmetic::PointZeroZeroOne, 0.001L);
+#endif
 }
 
 struct TBinaryCase {
@@ -216,7 +226,7 @@ TEST(ExtendedKnown, LlrintTakesTheNearestIntegerTiesToEven) {
         {TExtended::DefaultNaN(), std::numeric_limits<std::int64_t>::min()},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(Llrint(c.v), c.want) << Describe(BitsOf(c.v));
+        EXPECT_EQ(Llrint(c.v), c.want) << Describe(X87BitsOf(c.v));
     }
 }
 
@@ -262,11 +272,12 @@ TExtended NextUp(const TExtended& v) {
 }
 
 testing::AssertionResult WithinOneUnitOf(const TExtended& got, TX87Bits want) {
-    const TExtended w = FromBits(want);
-    if (BitsOf(got) == want || BitsOf(NextUp(got)) == want || BitsOf(NextUp(w)) == BitsOf(got)) {
+    const TExtended w = FromX87Bits(want);
+    if (X87BitsOf(got) == want || X87BitsOf(NextUp(got)) == want ||
+        X87BitsOf(NextUp(w)) == X87BitsOf(got)) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "got " << Describe(BitsOf(got)) << ", want "
+    return testing::AssertionFailure() << "got " << Describe(X87BitsOf(got)) << ", want "
                                        << Describe(want) << " or a unit from it";
 }
 
@@ -277,10 +288,10 @@ TEST(ExtendedKnown, FunctionsAgreeWithTheRecordedX87Results) {
     int sameBits = 0;
     for (const TFunctionCase& c : cases) {
         const TExtended got = c.function(c.x);
-        EXPECT_TRUE(WithinOneUnitOf(got, c.want)) << c.what << " of " << Describe(BitsOf(c.x));
-        EXPECT_TRUE(SameFloat(ToFloat(got), ToFloat(FromBits(c.want))))
-            << c.what << " of " << Describe(BitsOf(c.x));
-        sameBits += BitsOf(got) == c.want ? 1 : 0;
+        EXPECT_TRUE(WithinOneUnitOf(got, c.want)) << c.what << " of " << Describe(X87BitsOf(c.x));
+        EXPECT_TRUE(SameFloat(ToFloat(got), ToFloat(FromX87Bits(c.want))))
+            << c.what << " of " << Describe(X87BitsOf(c.x));
+        sameBits += X87BitsOf(got) == c.want ? 1 : 0;
     }
     // Differences in the last bit are the exception.
     EXPECT_GE(sameBits, 60);
@@ -324,7 +335,7 @@ class TValueSource {
         default:
             break;
         }
-        return Native(TExtended::FromParts(sign(Rng) != 0, exponent(Rng), significand));
+        return ToLongDouble(TExtended::FromParts(sign(Rng) != 0, exponent(Rng), significand));
     }
 
     // A value close to v: v times 2^-k, give or take a few units.
@@ -349,16 +360,16 @@ TEST(ExtendedAgainstX87, FourOperationsOnRandomAndHardInputs) {
         const long double a = source.Next();
         // Every other pair is close in size, where cancellation and ties happen.
         const long double b = i % 2 == 0 ? source.Next() : source.Near(a);
-        const TExtended pa = Portable(a);
-        const TExtended pb = Portable(b);
+        const TExtended pa = FromLongDouble(a);
+        const TExtended pb = FromLongDouble(b);
         ASSERT_TRUE(SameAsNative(pa + pb, a + b))
-            << Describe(BitsOf(a)) << " + " << Describe(BitsOf(b));
+            << Describe(X87BitsOf(a)) << " + " << Describe(X87BitsOf(b));
         ASSERT_TRUE(SameAsNative(pa - pb, a - b))
-            << Describe(BitsOf(a)) << " - " << Describe(BitsOf(b));
+            << Describe(X87BitsOf(a)) << " - " << Describe(X87BitsOf(b));
         ASSERT_TRUE(SameAsNative(pa * pb, a * b))
-            << Describe(BitsOf(a)) << " * " << Describe(BitsOf(b));
+            << Describe(X87BitsOf(a)) << " * " << Describe(X87BitsOf(b));
         ASSERT_TRUE(SameAsNative(pa / pb, a / b))
-            << Describe(BitsOf(a)) << " / " << Describe(BitsOf(b));
+            << Describe(X87BitsOf(a)) << " / " << Describe(X87BitsOf(b));
         ASSERT_EQ(pa < pb, a < b);
         ASSERT_EQ(pa == pb, a == b);
         ASSERT_TRUE(SameAsNative(-pa, -a));
@@ -372,14 +383,15 @@ TEST(ExtendedAgainstX87, SquareRoots) {
     std::mt19937 rng(13u);
     for (int i = 0; i < 200000; ++i) {
         const long double a = std::fabs(source.Next());
-        ASSERT_TRUE(SameAsNative(Sqrt(Portable(a)), std::sqrt(a))) << Describe(BitsOf(a));
+        ASSERT_TRUE(SameAsNative(Sqrt(FromLongDouble(a)), std::sqrt(a))) << Describe(X87BitsOf(a));
         // Exact squares, and their neighbours a unit away.
         const long double root =
             std::ldexp(static_cast<long double>(rng() | 1u), static_cast<int>(rng() % 80) - 40);
         const long double square = root * root;
         for (long double s :
              {square, std::nextafter(square, 0.0L), std::nextafter(square, 1e4000L)}) {
-            ASSERT_TRUE(SameAsNative(Sqrt(Portable(s)), std::sqrt(s))) << Describe(BitsOf(s));
+            ASSERT_TRUE(SameAsNative(Sqrt(FromLongDouble(s)), std::sqrt(s)))
+                << Describe(X87BitsOf(s));
         }
     }
 }
@@ -415,13 +427,14 @@ TEST(ExtendedAgainstX87, ToFloatIncludingTiesAndSubnormals) {
                 significand &= ~((~std::uint64_t{0}) >> keep);
                 significand |= std::uint64_t{1} << (63 - keep);
             }
-            v = Native(TExtended::FromParts(rng() % 2 != 0, exponent,
-                                            significand | (std::uint64_t{1} << 63)));
+            v = ToLongDouble(TExtended::FromParts(rng() % 2 != 0, exponent,
+                                                  significand | (std::uint64_t{1} << 63)));
             if (i % 2 == 0) {
                 v = std::nextafter(v, rng() % 2 != 0 ? 0.0L : 1e4000L);
             }
         }
-        ASSERT_TRUE(SameFloat(ToFloat(Portable(v)), static_cast<float>(v))) << Describe(BitsOf(v));
+        ASSERT_TRUE(SameFloat(ToFloat(FromLongDouble(v)), static_cast<float>(v)))
+            << Describe(X87BitsOf(v));
     }
 }
 
@@ -452,7 +465,7 @@ TEST(ExtendedAgainstX87, LlrintIncludingHalves) {
             v = static_cast<long double>(static_cast<std::int64_t>(rng() >> (rng() % 64)) / 2) +
                 0.5L;
         }
-        ASSERT_EQ(Llrint(Portable(v)), std::llrint(v)) << Describe(BitsOf(v));
+        ASSERT_EQ(Llrint(FromLongDouble(v)), std::llrint(v)) << Describe(X87BitsOf(v));
     }
 }
 
@@ -461,7 +474,7 @@ TEST(ExtendedAgainstX87, LlrintIncludingHalves) {
 // agree on all of these inputs (bench/bench_simulation.cpp counts both over
 // millions).
 bool WithinOneUnit(const TExtended& got, long double want) {
-    const long double g = Native(got);
+    const long double g = ToLongDouble(got);
     return g == want || std::nextafter(g, want) == want;
 }
 
@@ -523,15 +536,19 @@ TEST(ExtendedAgainstX87, FunctionsAtTheEdgesOfTheirRanges) {
                                   1e300L};
     for (long double x : inputs) {
         for (long double v : {x, -x}) {
-            EXPECT_TRUE(WithinOneUnit(Atan(Portable(v)), std::atan(v))) << static_cast<double>(v);
+            EXPECT_TRUE(WithinOneUnit(Atan(FromLongDouble(v)), std::atan(v)))
+                << static_cast<double>(v);
             // Angles far beyond the table's are computed in double only.
             if (std::fabs(v) < 32) {
-                EXPECT_TRUE(WithinOneUnit(Sin(Portable(v)), std::sin(v))) << static_cast<double>(v);
-                EXPECT_TRUE(WithinOneUnit(Cos(Portable(v)), std::cos(v))) << static_cast<double>(v);
+                EXPECT_TRUE(WithinOneUnit(Sin(FromLongDouble(v)), std::sin(v)))
+                    << static_cast<double>(v);
+                EXPECT_TRUE(WithinOneUnit(Cos(FromLongDouble(v)), std::cos(v)))
+                    << static_cast<double>(v);
             }
             // The pauses need |v| < 4; beyond it the result may be a few units off.
             if (std::fabs(v) < 4) {
-                EXPECT_TRUE(WithinOneUnit(Exp(Portable(v)), std::exp(v))) << static_cast<double>(v);
+                EXPECT_TRUE(WithinOneUnit(Exp(FromLongDouble(v)), std::exp(v)))
+                    << static_cast<double>(v);
             }
         }
     }

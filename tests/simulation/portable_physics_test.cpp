@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
+#include "simulation/pacing.h"
 #include "simulation/physics.h"
 #include "simulation/shot_loop.h"
 #include "simulation/table.h"
@@ -18,7 +19,8 @@
 namespace {
 
 using TBalls = TBall[BallCount];
-using Portable = TPhysics<TExtended>;
+using Portable = TPhysics<PortableArithmetic>;
+using PortablePacing = TPacing<PortableArithmetic>;
 
 // ---------------------------------------------------------------------------
 // Square roots that land exactly on a float midpoint.
@@ -47,7 +49,7 @@ constexpr TMidpointCase MidpointCases[] = {
 // Ball 0 heads across the line of centres (pi/2) with speed q, ball 1 along it
 // (0) with speed p: ball 0 takes p and keeps q, so its new speed is sqrt(p^2 + q^2).
 void PlaceMidpointCase(TBalls& balls, const TMidpointCase& c) {
-    const float halfPi = Portable::Stored(TPhysicsConstants<TExtended>::HalfPi);
+    const float halfPi = Portable::Stored(PortableArithmetic::HalfPi);
     balls[0] = {100.0f, 100.0f, std::bit_cast<float>(c.Across), halfPi};
     balls[1] = {120.0f, 100.0f, std::bit_cast<float>(c.Along), 0.0f};
     balls[2] = {800.0f, 400.0f, 0.0f, 0.0f};
@@ -108,14 +110,14 @@ struct TRunHash {
     }
 };
 
-template <typename Real> std::uint64_t RunClusters(std::uint32_t seed, int shots, int steps) {
+template <typename A> std::uint64_t RunClusters(std::uint32_t seed, int shots, int steps) {
     std::mt19937 rng(seed);
     TRunHash hash;
     TBalls balls;
     for (int s = 0; s < shots; ++s) {
         SeedCluster(balls, rng);
         for (int i = 0; i < steps; ++i) {
-            TPhysics<Real>::Step(balls);
+            TPhysics<A>::Step(balls);
             hash.Add(balls);
         }
     }
@@ -125,20 +127,20 @@ template <typename Real> std::uint64_t RunClusters(std::uint32_t seed, int shots
 TEST(PortablePhysics, WholeRunsMatchTheRunsRecordedOnX86) {
     // Recorded on x86-64 (the x87 unit): 12 clustered shots of 3000 steps each.
     constexpr std::uint64_t Recorded = 6190895815792495452u;
-    EXPECT_EQ(RunClusters<TExtended>(2026u, 12, 3000), Recorded);
+    EXPECT_EQ(RunClusters<PortableArithmetic>(2026u, 12, 3000), Recorded);
 }
 
 TEST(PortablePhysics, FramePausesAndCalibrationMatchX86) {
     // Every dial position, including those past the dial's 100.
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (int position = 0; position < 256; ++position) {
-        const std::int64_t pause = Portable::FramePause(static_cast<std::uint8_t>(position));
+        const std::int64_t pause = PortablePacing::FramePause(static_cast<std::uint8_t>(position));
         EXPECT_EQ(pause, FramePause(static_cast<std::uint8_t>(position))) << position;
         hash = (hash ^ static_cast<std::uint64_t>(pause)) * 0x100000001b3u;
     }
-    EXPECT_EQ(Portable::FramePause(100), 1000);
-    EXPECT_EQ(Portable::FramePause(60), 2509);
-    EXPECT_EQ(Portable::FramePause(0), 9974);
+    EXPECT_EQ(PortablePacing::FramePause(100), 1000);
+    EXPECT_EQ(PortablePacing::FramePause(60), 2509);
+    EXPECT_EQ(PortablePacing::FramePause(0), 9974);
     // Recorded on x86-64 over the 256 positions.
     constexpr std::uint64_t Recorded = 5391339903058428228u;
     EXPECT_EQ(hash, Recorded);
@@ -156,7 +158,8 @@ TEST(PortablePhysics, FramePausesAndCalibrationMatchX86) {
         {std::int64_t{1} << 62, 4000000000u, 1152922},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(Portable::TicksPerMicrosecondOf(c.ticks, c.ms), c.want) << c.ticks << " " << c.ms;
+        EXPECT_EQ(PortablePacing::TicksPerMicrosecondOf(c.ticks, c.ms), c.want)
+            << c.ticks << " " << c.ms;
     }
 }
 
@@ -165,7 +168,7 @@ TEST(PortablePhysics, FramePausesAndCalibrationMatchX86) {
 
 #ifdef BILLIARDS_X87_LONG_DOUBLE
 
-using Native = TPhysics<long double>;
+using Native = TPhysics<X87Arithmetic>;
 
 testing::AssertionResult SameBalls(const TBalls& got, const TBalls& want) {
     for (int i = 0; i < BallCount; ++i) {
@@ -210,7 +213,8 @@ TEST(PortableAgainstX87, RandomShotsEveryStoredFloat) {
 }
 
 TEST(PortableAgainstX87, TheRecordedRunsAreTheNativeRuns) {
-    EXPECT_EQ(RunClusters<TExtended>(2026u, 12, 3000), RunClusters<long double>(2026u, 12, 3000));
+    EXPECT_EQ(RunClusters<PortableArithmetic>(2026u, 12, 3000),
+              RunClusters<X87Arithmetic>(2026u, 12, 3000));
 }
 
 TEST(PortableAgainstX87, CollisionsAtMidpointsFoundBySearch) {

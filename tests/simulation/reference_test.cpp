@@ -7,7 +7,6 @@
 
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
+#include "simulation/long_double.h"
 #include "simulation/table.h"
 
 namespace {
@@ -25,7 +25,6 @@ namespace {
 // format is it the arithmetic the physics is defined in; elsewhere the program
 // uses its own 64-bit-significand type, and the determinism test compares its
 // runs with x86-64's instead.
-constexpr bool LongDoubleIsX87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
 #define SKIP_UNLESS_LONG_DOUBLE_IS_X87()                                                           \
     if (!LongDoubleIsX87) {                                                                        \
         GTEST_SKIP() << "long double is not the x87 format here: the plain derivation would "      \

@@ -7,99 +7,9 @@
 #include <limits>
 #include <utility>
 
+#include "numeric/word128.h"
+
 namespace {
-
-// Exact products of the line and ellipse tests can pass 64 bits.
-#if defined(__SIZEOF_INT128__)
-__extension__ using Int128 = __int128;
-#else
-// 32-bit processors (armhf, i386) have no 128-bit integer: the few operations used here, exact,
-// in two's complement over two 64-bit halves.
-class Int128 {
-  public:
-    constexpr Int128(std::int64_t v = 0) // NOLINT: converts like the built-in type
-        : hi_(v < 0 ? ~std::uint64_t{0} : 0), lo_(static_cast<std::uint64_t>(v)) {}
-
-    explicit operator std::int64_t() const { return static_cast<std::int64_t>(lo_); }
-
-    friend Int128 operator+(Int128 a, Int128 b) {
-        Int128 r;
-        r.lo_ = a.lo_ + b.lo_;
-        r.hi_ = a.hi_ + b.hi_ + (r.lo_ < a.lo_ ? 1 : 0);
-        return r;
-    }
-    friend Int128 operator-(Int128 a, Int128 b) {
-        Int128 r;
-        r.lo_ = a.lo_ - b.lo_;
-        r.hi_ = a.hi_ - b.hi_ - (a.lo_ < b.lo_ ? 1 : 0);
-        return r;
-    }
-    // The low 128 bits of the product: the signed product whenever it fits.
-    friend Int128 operator*(Int128 a, Int128 b) {
-        const std::uint64_t mask = 0xFFFFFFFFu;
-        const std::uint64_t a0 = a.lo_ & mask, a1 = a.lo_ >> 32;
-        const std::uint64_t b0 = b.lo_ & mask, b1 = b.lo_ >> 32;
-        const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-        const std::uint64_t mid = (p00 >> 32) + (p01 & mask) + (p10 & mask);
-        Int128 r;
-        r.lo_ = (p00 & mask) | (mid << 32);
-        r.hi_ = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32) + a.hi_ * b.lo_ + a.lo_ * b.hi_;
-        return r;
-    }
-    // Division by a positive divisor, rounded toward zero as the built-in type rounds.
-    friend Int128 operator/(Int128 a, std::int64_t d) { return DivMod(a, d, nullptr); }
-    friend Int128 operator%(Int128 a, std::int64_t d) {
-        Int128 rem;
-        DivMod(a, d, &rem);
-        return rem;
-    }
-
-    friend bool operator==(Int128 a, Int128 b) { return a.hi_ == b.hi_ && a.lo_ == b.lo_; }
-    friend bool operator<(Int128 a, Int128 b) {
-        const auto ah = static_cast<std::int64_t>(a.hi_);
-        const auto bh = static_cast<std::int64_t>(b.hi_);
-        return ah < bh || (ah == bh && a.lo_ < b.lo_);
-    }
-    friend bool operator<=(Int128 a, Int128 b) { return !(b < a); }
-    friend bool operator>(Int128 a, Int128 b) { return b < a; }
-    friend bool operator>=(Int128 a, Int128 b) { return !(a < b); }
-
-  private:
-    static Int128 DivMod(Int128 a, std::int64_t d, Int128* rem) {
-        const bool negative = a < Int128{};
-        if (negative) {
-            a = Int128{} - a;
-        }
-        const auto divisor = static_cast<std::uint64_t>(d);
-        Int128 q;
-        std::uint64_t r = 0; // below the divisor, so below 2^63: one more bit still fits
-        for (int bit = 127; bit >= 0; --bit) {
-            const std::uint64_t next = bit >= 64 ? (a.hi_ >> (bit - 64)) & 1 : (a.lo_ >> bit) & 1;
-            r = (r << 1) | next;
-            if (r >= divisor) {
-                r -= divisor;
-                if (bit >= 64) {
-                    q.hi_ |= std::uint64_t{1} << (bit - 64);
-                } else {
-                    q.lo_ |= std::uint64_t{1} << bit;
-                }
-            }
-        }
-        Int128 remainder{static_cast<std::int64_t>(r)};
-        if (negative) {
-            q = Int128{} - q;
-            remainder = Int128{} - remainder;
-        }
-        if (rem != nullptr) {
-            *rem = remainder;
-        }
-        return q;
-    }
-
-    std::uint64_t hi_;
-    std::uint64_t lo_;
-};
-#endif
 
 constexpr std::uint32_t WhitePixel = 0xFFFFFFFFu;
 
@@ -150,9 +60,9 @@ struct EllipseShape {
             return false;
         }
         if (a <= (std::int64_t{1} << 30) && b <= (std::int64_t{1} << 30)) {
-            const Int128 a2 = Int128{a} * a;
-            const Int128 b2 = Int128{b} * b;
-            return Int128{dx} * dx * b2 + Int128{dy} * dy * a2 <= a2 * b2;
+            const TInt128 a2 = TInt128{a} * a;
+            const TInt128 b2 = TInt128{b} * b;
+            return TInt128{dx} * dx * b2 + TInt128{dy} * dy * a2 <= a2 * b2;
         }
         const long double fx = static_cast<long double>(dx) / a;
         const long double fy = static_cast<long double>(dy) / b;
@@ -202,18 +112,18 @@ struct CapsuleShape {
         const std::int64_t dy = by - ay;
         const std::int64_t vx = px - ax;
         const std::int64_t vy = py - ay;
-        const Int128 len2 = Int128{dx} * dx + Int128{dy} * dy;
-        const Int128 dot = Int128{vx} * dx + Int128{vy} * dy;
+        const TInt128 len2 = TInt128{dx} * dx + TInt128{dy} * dy;
+        const TInt128 dot = TInt128{vx} * dx + TInt128{vy} * dy;
         if (len2 == 0 || dot <= 0) {
-            return 4 * (Int128{vx} * vx + Int128{vy} * vy) <= w2;
+            return 4 * (TInt128{vx} * vx + TInt128{vy} * vy) <= w2;
         }
         if (dot >= len2) {
             const std::int64_t ux = px - bx;
             const std::int64_t uy = py - by;
-            return 4 * (Int128{ux} * ux + Int128{uy} * uy) <= w2;
+            return 4 * (TInt128{ux} * ux + TInt128{uy} * uy) <= w2;
         }
-        const Int128 cross = Int128{vx} * dy - Int128{vy} * dx;
-        return 4 * cross * cross <= Int128{w2} * len2;
+        const TInt128 cross = TInt128{vx} * dy - TInt128{vy} * dx;
+        return 4 * cross * cross <= TInt128{w2} * len2;
     }
 
     // Rough x extent of the capsule on row y (it is convex, so one run), widened
@@ -474,7 +384,7 @@ void TCanvas::LineTo(int x, int y) {
         }
         // numerator(i) = 2 * i * minor + major, offset(i) = numerator div (2 * major).
         const std::int64_t den = 2 * major;
-        const Int128 num = Int128{2} * iFirst * minor + major;
+        const TInt128 num = TInt128{2} * iFirst * minor + major;
         std::int64_t offset = static_cast<std::int64_t>(num / den);
         std::int64_t rem = static_cast<std::int64_t>(num % den);
         for (std::int64_t i = iFirst; i < iEnd; ++i) {
