@@ -6,13 +6,14 @@
 #include <QWidget>
 
 #include "app/Unit1.h"
+#include "platform/forms/qt/qt_native.h"
 
 // The main window's own widget (its client area).
 inline QWidget* MainWindowWidget() {
-    return Form1->Handle();
+    return QtWindow(Form1->Handle());
 }
 
 // The paint box's widget, which the table picture is shown on.
 inline QWidget* PaintBoxWidget() {
-    return Form1->PaintBox1->Widget();
+    return QtWidget(*Form1->PaintBox1);
 }
