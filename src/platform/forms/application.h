@@ -2,11 +2,12 @@
 // The application object: initialise, create the main window, run the event
 // loop until told to end, and dispatch pending events from inside handlers.
 
+#include <memory>
 #include <string_view>
 
 #include "platform/forms/form.h"
 
-class QApplication;
+class TApplicationPeer;
 
 class TApplication : public TComponent {
   public:
@@ -51,8 +52,7 @@ class TApplication : public TComponent {
     void DestroyForms();
 
   private:
-    QApplication* qtApp_ = nullptr;
-    bool ownsQtApp_ = false;
+    std::unique_ptr<TApplicationPeer> peer_; // the window system's event loop
     bool terminated_ = false;
     TForm* mainForm_ = nullptr;
 };

@@ -1,16 +1,20 @@
 #pragma once
 // The root of the toolkit layer the program is written against: objects,
 // components with an owner and a component state, windowed controls that can
-// parent others, and the types the events carry. No toolkit header here: the
-// controls built on it name Qt only in their own .cpp files.
+// parent others, and the types the events carry. No toolkit header or type in
+// this folder's headers: each window system's own types stay in its folder
+// (qt/, win32/), behind native.h.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class QWidget;
 class TFrameClock;
+
+// A window as the window system knows it: an HWND on Windows, the QWidget on
+// Qt. Opaque here; only the window system's own code looks inside.
+using TWindowHandle = struct TWindowHandleOpaque*;
 
 class TObject {
   public:
@@ -87,8 +91,8 @@ class TAccessibleControl {
 class TWinControl : public TComponent {
   public:
     using TComponent::TComponent;
-    // The widget that hosts this control's children.
-    virtual QWidget* Handle() const = 0;
+    // The window that hosts this control's children.
+    virtual TWindowHandle Handle() const = 0;
     // Paces the pictures of the controls on this window; none: at once.
     virtual TFrameClock* FrameClock() const { return nullptr; }
 };

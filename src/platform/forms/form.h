@@ -1,7 +1,9 @@
 #pragma once
 // TForm: a top-level window with a fixed client size, a fixed single border with
 // the system menu and minimise only, centred on the screen when first shown, and
-// a canvas on its own surface drawn with our pixel layer.
+// a canvas on its own surface drawn with our pixel layer. The form keeps its
+// surface, its settings and its handlers here; the window itself is its peer's
+// (native.h), one per window system.
 
 #include <cstdint>
 #include <functional>
@@ -11,11 +13,10 @@
 #include "platform/forms/component.h"
 #include "platform/pixels/pixels.h"
 
-class TFormWidget;
-class TFormFrame;
-class TTitleBar;
+class TFormPeer;
 
-// Who draws the title bar of a form's window.
+// Who draws the title bar of a form's window. Only some Wayland compositors
+// leave it to the program; elsewhere Automatic is always the window system's.
 enum class TTitleBarPolicy : std::uint8_t {
     Automatic, // the window system, unless it leaves that to the program
     Own,       // the form itself, above its client area
@@ -26,7 +27,8 @@ enum class TTitleBarPolicy : std::uint8_t {
 // against numbered them. The window layer looks each up in the application's
 // palette whenever it paints (ColorToRGB), so a light, dark or high-contrast
 // desktop shows its own colours, also after it switches while the program
-// runs. The pixel layer only ever sees the RGB value a lookup gave.
+// runs. The pixel layer only ever sees the RGB value a lookup gave. The
+// indices are Windows' own COLOR_ numbers.
 inline constexpr TColor clSystemColor = 0xFF000000u;
 inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clWindowText = clSystemColor | 8;
@@ -47,6 +49,14 @@ constexpr bool IsSystemColor(TColor c) {
 // as it is.
 TColor ColorToRGB(TColor c);
 
+// Windows' own character set numbers. <windows.h> defines both names as
+// macros; they are set aside here, so in a file that includes it the members
+// are reached by their values (static_cast<int>(font.Charset) is the BYTE
+// that Windows wants).
+#pragma push_macro("DEFAULT_CHARSET")
+#pragma push_macro("ANSI_CHARSET")
+#undef DEFAULT_CHARSET
+#undef ANSI_CHARSET
 enum class TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, ANSI_CHARSET = 0 };
 
 struct TFont {
@@ -57,11 +67,17 @@ struct TFont {
     // The character height in pixels, rounded as the toolkit does (8 pt -> 11 px).
     int PixelHeight() const { return (Size * 96 + 36) / 72; }
 };
+#pragma pop_macro("ANSI_CHARSET")
+#pragma pop_macro("DEFAULT_CHARSET")
 
 enum class TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 
-// Virtual key codes the handlers see.
+// Virtual key codes the handlers see: Windows' own numbers. <windows.h>
+// defines each of these as a macro of the same value; where it came first,
+// its macro stands for ours.
+#ifndef VK_SPACE
 inline constexpr std::uint16_t VK_SPACE = 32;
+#endif
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
@@ -72,14 +88,15 @@ class TForm : public TWinControl {
     ~TForm() override;
 
     // The client area: the parent of the form's controls.
-    QWidget* Handle() const override;
+    TWindowHandle Handle() const override;
     // The top-level window: the client area itself, or the frame that holds
     // the form's own title bar and the client area.
-    QWidget* TopLevel() const;
-    TTitleBar* TitleBar() const { return titleBar_; }
+    TWindowHandle TopLevel() const;
     // Read when a form is created.
     static TTitleBarPolicy TitleBarPolicy;
     TFrameClock* FrameClock() const override { return frameClock_.get(); }
+    // The window system's part of the form.
+    TFormPeer* Peer() const { return peer_.get(); }
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
@@ -91,6 +108,10 @@ class TForm : public TWinControl {
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
+
+    // The window's icon: a square picture whose stored words are straight
+    // ARGB, alpha in the top byte (0 transparent, 255 opaque).
+    void SetIcon(const TBitmap& icon);
 
     TFont Font;
     bool KeyPreview = false;
@@ -126,9 +147,9 @@ class TForm : public TWinControl {
     void HandlePaint(const TRect& area);
 
   private:
+    friend class TFormPeer;
     void CanvasChanged(const TRect& r);
-    void CentreWhenFramed();
-    // The desktop's palette changed: everything in a system colour repaints.
+    // The desktop's colours changed: everything in a system colour repaints.
     void PaletteChanged();
 
     std::string caption_;
@@ -141,9 +162,6 @@ class TForm : public TWinControl {
     bool destroyed_ = false;
     TBitmap surface_;
     TCanvas canvas_;
-    TFormWidget* widget_ = nullptr;
-    TFormFrame* frame_ = nullptr;
-    TTitleBar* titleBar_ = nullptr;
+    std::unique_ptr<TFormPeer> peer_;
     std::unique_ptr<TFrameClock> frameClock_;
-    friend class TFormWidget;
 };

@@ -1,30 +1,15 @@
 #include "platform/forms/frame_clock.h"
 
-#include <QEvent>
-#include <QWidget>
-#include <QWindow>
-
 #include <algorithm>
 #include <utility>
 
-#include "platform/forms/qt_bridge.h"
-
-TFrameClock::TFrameClock(QWidget* window) : window_(window), pacing_(DefaultPacing()) {}
-
-TFrameClock::~TFrameClock() {
-    if (watched_) {
-        watched_->removeEventFilter(this);
-    }
-}
-
-TPacing TFrameClock::DefaultPacing() {
-    return OnWayland() ? TPacing::WindowFrames : TPacing::Immediate;
-}
+TFrameClock::TFrameClock(TPacing pacing, std::function<bool()> requestFrame)
+    : requestFrame_(std::move(requestFrame)), pacing_(pacing) {}
 
 void TFrameClock::SetPacing(TPacing pacing) {
     pacing_ = pacing;
     if (pacing_ == TPacing::Immediate && awaitingFrame_) {
-        FrameCame();
+        Flush();
     }
 }
 
@@ -36,12 +21,16 @@ void TFrameClock::Shown() {
         shownWhileFlushing_ = true; // one wait for all the controls of this frame
         return;
     }
-    Watch();
-    if (!watched_) {
+    if (!requestFrame_ || !requestFrame_()) {
         return; // no window yet: nothing went out to wait for
     }
     awaitingFrame_ = true;
-    watched_->requestUpdate();
+}
+
+void TFrameClock::FrameCame() {
+    if (awaitingFrame_) {
+        Flush();
+    }
 }
 
 void TFrameClock::Attach(const void* owner, std::function<void()> showUnshown) {
@@ -60,33 +49,7 @@ void TFrameClock::Detach(const void* owner) {
                    clients_.end());
 }
 
-void TFrameClock::Watch() {
-    QWindow* window = window_ ? window_->window()->windowHandle() : nullptr;
-    if (window == watched_) {
-        return;
-    }
-    if (watched_) {
-        watched_->removeEventFilter(this);
-    }
-    watched_ = window;
-    if (watched_) {
-        watched_->installEventFilter(this);
-    }
-}
-
-bool TFrameClock::eventFilter(QObject* watched, QEvent* event) {
-    // The update request comes with the compositor's next frame. An expose
-    // also ends the wait: a window that was hidden, minimised or whose frames
-    // stopped gets no frame for the picture it was last given, and is
-    // repainted in full from the controls' buffers when it shows again.
-    if (watched == watched_ && awaitingFrame_ &&
-        (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
-        FrameCame();
-    }
-    return false; // the toolkit handles both as usual
-}
-
-void TFrameClock::FrameCame() {
+void TFrameClock::Flush() {
     awaitingFrame_ = false;
     flushing_ = true;
     shownWhileFlushing_ = false;

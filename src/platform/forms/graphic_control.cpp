@@ -1,130 +1,10 @@
 #include "platform/forms/graphic_control.h"
 
-#include <QEnterEvent>
-#include <QImage>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QRegion>
-#include <QWidget>
-
 #include <algorithm>
+#include <memory>
 
-#include "platform/forms/accessibility.h"
 #include "platform/forms/frame_clock.h"
-#include "platform/forms/qt_bridge.h"
-
-// ---------------------------------------------------- the hosting child widget
-
-class TGraphicControlWidget : public QWidget, public TAccessibleHost {
-  public:
-    TGraphicControlWidget(TGraphicControl* control, QWidget* parent)
-        : QWidget(parent), control_(control) {
-        // The control paints every pixel of its area itself.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setMouseTracking(true);
-    }
-    ~TGraphicControlWidget() override {
-        if (control_) {
-            control_->widget_ = nullptr;
-        }
-    }
-    void Detach() { control_ = nullptr; }
-    TAccessibleControl* AccessibleControl() const override { return control_; }
-
-  protected:
-    void paintEvent(QPaintEvent* e) override {
-        if (!control_) {
-            return;
-        }
-        TGraphicControl& c = *control_;
-        if (!c.showingCanvas_) {
-            // The window system wants the area back: let the control redraw it.
-            c.painting_ = true;
-            c.Paint();
-            c.painting_ = false;
-        }
-        QPainter painter(this);
-        const QImage image = WrapBitmap(c.buffer_);
-        // Rectangle by rectangle: the bounding rectangle of a few small areas far
-        // apart would be most of the control.
-        for (const QRect& r : e->region()) {
-            painter.drawImage(r, image, r);
-        }
-    }
-    // Qt sends this widget all mouse input while any button that went down on it
-    // is held. The control holds the mouse only from a left press until the left
-    // button comes up; input of the other buttons reaches it only while the
-    // pointer is over it.
-    bool Reaches(const QPoint& p) const { return holdsMouse_ || rect().contains(p); }
-    bool Delivers(const QPoint& p) const { return control_ && control_->enabled_ && Reaches(p); }
-
-    void mousePressEvent(QMouseEvent* e) override { Press(e, 0); }
-    // The second press of a double click: a press marked as double, which starts
-    // no click, so a double click is one click.
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e, ssDouble); }
-    void Press(QMouseEvent* e, TShiftState doubleFlag) {
-        const QPoint p = e->position().toPoint();
-        if (!Delivers(p)) {
-            return;
-        }
-        if (e->button() == Qt::LeftButton) {
-            holdsMouse_ = true;
-            clicked_ = doubleFlag == 0;
-        }
-        const auto shift =
-            static_cast<TShiftState>(ToShiftState(e->modifiers(), e->buttons()) | doubleFlag);
-        control_->MouseDown(ToMouseButton(e->button()), shift, p.x(), p.y());
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton)) {
-            // The left button came up where we did not hear of it.
-            holdsMouse_ = false;
-            clicked_ = false;
-        }
-        const QPoint p = e->position().toPoint();
-        if (Delivers(p)) {
-            control_->MouseMove(ToShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
-        const bool delivers = Delivers(p);
-        const bool left = e->button() == Qt::LeftButton;
-        const bool click = left && clicked_ && rect().contains(p);
-        if (left) {
-            // Before the handler: it may run a nested event loop that sees new presses.
-            holdsMouse_ = false;
-            clicked_ = false;
-        }
-        if (!delivers) {
-            return;
-        }
-        TGraphicControl* c = control_;
-        c->MouseUp(ToMouseButton(e->button()), ToShiftState(e->modifiers(), e->buttons()), p.x(),
-                   p.y());
-        if (control_ && click) {
-            control_->Click();
-        }
-    }
-    void enterEvent(QEnterEvent*) override {
-        if (control_) {
-            control_->MouseEnter();
-        }
-    }
-    void leaveEvent(QEvent*) override {
-        if (control_) {
-            control_->MouseLeave();
-        }
-    }
-
-  private:
-    TGraphicControl* control_;
-    bool holdsMouse_ = false; // a left press on the control, its release not yet seen
-    bool clicked_ = false;    // that press can still end in a click
-};
+#include "platform/forms/native.h"
 
 // ----------------------------------------------------------- TGraphicControl
 
@@ -137,16 +17,12 @@ TGraphicControl::~TGraphicControl() {
     if (TFrameClock* clock = Clock()) {
         clock->Detach(this);
     }
-    if (widget_) {
-        auto* w = static_cast<TGraphicControlWidget*>(widget_);
-        w->Detach();
-        widget_ = nullptr;
-        delete w; // takes it out of the parent window's children
-    }
+    // Takes the control off its parent's window.
+    peer_.reset();
 }
 
-QWidget* TGraphicControl::Widget() const {
-    return widget_;
+TWindowHandle TGraphicControl::Handle() const {
+    return peer_ ? peer_->Handle() : nullptr;
 }
 
 void TGraphicControl::SetParent(TWinControl* AParent) {
@@ -162,28 +38,26 @@ void TGraphicControl::SetParent(TWinControl* AParent) {
         clock->Attach(this, [this] { ShowUnshown(); });
     }
     if (!parent_) {
-        if (widget_) {
-            auto* w = static_cast<TGraphicControlWidget*>(widget_);
-            w->Detach();
-            widget_ = nullptr;
-            delete w;
-        }
+        peer_.reset();
         return;
     }
-    if (!widget_) {
-        widget_ = new TGraphicControlWidget(this, parent_->Handle());
-    } else {
-        widget_->setParent(parent_->Handle());
+    if (!peer_) {
+        peer_ = CreateGraphicControlPeer(*this);
     }
+    peer_->SetParent(*parent_);
     UpdateGeometry();
 }
 
 void TGraphicControl::UpdateGeometry() {
-    if (!widget_) {
+    if (!peer_) {
         return;
     }
-    widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0));
-    widget_->setVisible(visible_ && width_ > 0 && height_ > 0);
+    peer_->SetBounds(TRect{left_, top_, left_ + std::max(width_, 0), top_ + std::max(height_, 0)},
+                     visible_ && width_ > 0 && height_ > 0);
+}
+
+bool TGraphicControl::Showing() const {
+    return peer_ && peer_->Showing();
 }
 
 void TGraphicControl::ResizeBuffer() {
@@ -234,10 +108,18 @@ TColor TGraphicControl::ShownPixel(int x, int y) const {
 }
 
 void TGraphicControl::CanvasChanged(const TRect& r) {
-    // Whatever changed the value also drew it.
-    AnnounceAccessibleValue(widget_, *this, announcedValue_);
+    // Whatever changed the value also drew it: assistive technology hears of
+    // each new value once, however it came about (a drag, a property write, a
+    // value set from outside).
+    if (peer_ && AccessibleRole() == TAccessibleRole::Slider) {
+        const int value = AccessibleValue();
+        if (value != announcedValue_) {
+            announcedValue_ = value;
+            peer_->AnnounceValue(value);
+        }
+    }
     // Inside Paint() the paint event shows the buffer itself.
-    if (painting_ || !widget_ || !widget_->isVisible()) {
+    if (painting_ || !Showing()) {
         return;
     }
     // Held-back areas pile up while a compositor takes its time; the list stays
@@ -255,7 +137,7 @@ void TGraphicControl::ShowUnshown() {
     if (unshown_.empty() || updateDepth_ > 0) {
         return;
     }
-    if (!widget_ || !widget_->isVisible()) {
+    if (!Showing()) {
         // Shown again later, the whole area is painted from the buffer.
         unshown_.clear();
         return;
@@ -264,13 +146,10 @@ void TGraphicControl::ShowUnshown() {
     if (clock && !clock->MayShow()) {
         return; // goes out with the window's next frame
     }
-    QRegion region;
-    for (const TRect& r : unshown_) {
-        region += QRect(r.Left, r.Top, r.Width(), r.Height());
-    }
+    const std::vector<TRect> areas = std::move(unshown_);
     unshown_.clear();
     showingCanvas_ = true;
-    widget_->repaint(region);
+    peer_->Repaint(areas);
     showingCanvas_ = false;
     if (clock) {
         clock->Shown();
@@ -291,3 +170,88 @@ void TGraphicControl::EndUpdate() {
 void TGraphicControl::MouseDown(TMouseButton, TShiftState, int, int) {}
 void TGraphicControl::MouseMove(TShiftState, int, int) {}
 void TGraphicControl::MouseUp(TMouseButton, TShiftState, int, int) {}
+
+// ------------------------------------------------ what the window system calls
+
+const TBitmap& TGraphicControlPeer::PaintRequested() {
+    TGraphicControl& c = control_;
+    if (!c.showingCanvas_) {
+        // The window system wants the area back: let the control redraw it.
+        c.painting_ = true;
+        c.Paint();
+        c.painting_ = false;
+    }
+    return c.buffer_;
+}
+
+// The control holds the mouse only from a left press until the left button
+// comes up; input of the other buttons reaches it only while the pointer is
+// over it. A disabled control gets none.
+namespace {
+bool Inside(const TGraphicControl& c, int x, int y) {
+    return x >= 0 && y >= 0 && x < c.Width() && y < c.Height();
+}
+} // namespace
+
+void TGraphicControlPeer::PointerPressed(TMouseButton button, TShiftState shift, int x, int y,
+                                         bool second) {
+    TGraphicControl& c = control_;
+    if (!c.enabled_ || !(holdsMouse_ || Inside(c, x, y))) {
+        return;
+    }
+    if (button == TMouseButton::mbLeft) {
+        holdsMouse_ = true;
+        // The second press of a double click starts no click, so a double
+        // click is one click.
+        clicked_ = !second;
+    }
+    const auto s = static_cast<TShiftState>(shift | (second ? ssDouble : 0));
+    c.MouseDown(button, s, x, y);
+}
+
+void TGraphicControlPeer::PointerMoved(TShiftState shift, int x, int y) {
+    if (!(shift & ssLeft)) {
+        // The left button came up where we did not hear of it.
+        holdsMouse_ = false;
+        clicked_ = false;
+    }
+    TGraphicControl& c = control_;
+    if (c.enabled_ && (holdsMouse_ || Inside(c, x, y))) {
+        c.MouseMove(shift, x, y);
+    }
+}
+
+void TGraphicControlPeer::PointerReleased(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl& c = control_;
+    const bool delivers = c.enabled_ && (holdsMouse_ || Inside(c, x, y));
+    const bool left = button == TMouseButton::mbLeft;
+    const bool click = left && clicked_ && Inside(c, x, y);
+    if (left) {
+        // Before the handler: it may run a nested event loop that sees new presses.
+        holdsMouse_ = false;
+        clicked_ = false;
+    }
+    if (!delivers) {
+        return;
+    }
+    // The handler may take the control off its parent or destroy it, and with
+    // it this peer: then there is nothing left to click.
+    const std::weak_ptr<bool> alive = lifetime_;
+    c.MouseUp(button, shift, x, y);
+    if (click && !alive.expired()) {
+        c.Click();
+    }
+}
+
+void TGraphicControlPeer::CaptureLost() {
+    holdsMouse_ = false;
+    clicked_ = false;
+}
+
+void TGraphicControlPeer::PointerEntered() {
+    control_.MouseEnter();
+}
+
+void TGraphicControlPeer::PointerLeft() {
+    control_.MouseLeave();
+}

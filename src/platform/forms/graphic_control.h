@@ -1,23 +1,26 @@
 #pragma once
 // The windowless control base of the toolkit layer the program is written
-// against, hosted on Qt 6 Widgets.
+// against.
 //
-// A TGraphicControl is hosted by a small child QWidget of its parent's window.
-// Its Canvas draws into the control's own pixel buffer and puts what was drawn
-// on screen (a synchronous repaint of that area), also outside a paint event:
-// at once, or, where the window's frame clock paces pictures, with the window's
-// next frame. When the window system asks for the area to be redrawn, the
-// virtual Paint() runs and its result is shown.
+// A TGraphicControl keeps its own pixel buffer. Its Canvas draws into that
+// buffer and puts what was drawn on screen (a synchronous repaint of that
+// area), also outside a paint event: at once, or, where the window's frame
+// clock paces pictures, with the window's next frame. When the window system
+// asks for the area to be redrawn, the virtual Paint() runs and its result is
+// shown. What the window system does for it (host it on the parent's window,
+// show the buffer, deliver the mouse) is its peer's part, declared in
+// native.h; the bookkeeping here is the same on every window system.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/forms/component.h"
 #include "platform/pixels/pixels.h"
 
-class QWidget;
 class TFrameClock;
+class TGraphicControlPeer;
 
 class TGraphicControl : public TComponent, public TAccessibleControl {
   public:
@@ -52,8 +55,11 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     // Draws onto the control's area; coordinates are the control's own.
     TCanvas* Canvas() { return &canvas_; }
 
-    // The hosting widget (for tests and the window layer).
-    QWidget* Widget() const;
+    // The window system's part of the control; none while it has no parent.
+    TGraphicControlPeer* Peer() const { return peer_.get(); }
+    // The window that hosts the control on its parent's, if the window system
+    // gives it one of its own (for tests and the window layer); else none.
+    TWindowHandle Handle() const;
 
     // The pixels the control shows now, in control coordinates.
     TColor ShownPixel(int x, int y) const;
@@ -84,11 +90,12 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     virtual void Click() {}
 
   private:
-    friend class TGraphicControlWidget;
+    friend class TGraphicControlPeer;
     void CanvasChanged(const TRect& r);
     TFrameClock* Clock() const;
     void ResizeBuffer();
     void UpdateGeometry();
+    bool Showing() const;
 
     TWinControl* parent_ = nullptr;
     int left_ = 0;
@@ -104,6 +111,6 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     TBitmap buffer_;
     TCanvas canvas_;
     std::string accessibleName_;
-    int announcedValue_ = 0;    // the value assistive technology last heard of
-    QWidget* widget_ = nullptr; // owned by Qt's parent chain once parented
+    int announcedValue_ = 0; // the value assistive technology last heard of
+    std::unique_ptr<TGraphicControlPeer> peer_;
 };

@@ -1,16 +1,17 @@
 #pragma once
 // The standard controls of the main window's layout: the paint box, labels and
-// the image.
+// the image. Their settings and rules live here; each has a peer of the window
+// system (native.h) that puts it on screen.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/forms/form.h"
 #include "platform/forms/graphic_control.h"
 
-class QLabel;
-class TImageWidget;
-class TLabelWidget;
+class TImagePeer;
+class TLabelPeer;
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -54,8 +55,10 @@ class TLabel : public TComponent {
     const TFont& Font() const { return font_; }
     bool AutoSize = true;
 
-    QLabel* Widget() const;
-    // The face fontconfig actually gave for the font's name.
+    // The window that shows the caption, if the window system gives it one.
+    TWindowHandle Handle() const;
+    TLabelPeer* Peer() const { return peer_.get(); }
+    // The face the window system actually gave for the font's name.
     std::string ResolvedFamily() const;
 
   private:
@@ -66,7 +69,7 @@ class TLabel : public TComponent {
     int height_ = 0;
     std::string caption_;
     TFont font_;
-    TLabelWidget* label_ = nullptr;
+    std::unique_ptr<TLabelPeer> peer_;
 };
 
 // A picture at its natural size, optionally transparent (the colour of its
@@ -103,16 +106,21 @@ class TImage : public TComponent, public TAccessibleControl {
 
     TNotifyEvent OnClick;
 
-    QWidget* Widget() const;
+    // The window that shows the picture, if the window system gives it one.
+    TWindowHandle Handle() const;
+    TImagePeer* Peer() const { return peer_.get(); }
 
   private:
-    friend class TImageWidget;
+    friend class TImagePeer;
     void UpdateGeometry();
+    // Hands the peer the picture as it is to be shown.
+    void Refresh();
     int left_ = 0;
     int top_ = 0;
     int width_ = 105;
     int height_ = 105;
     TBitmap picture_;
     std::string hint_;
-    TImageWidget* widget_ = nullptr;
+    bool clicked_ = false; // a left press on the image, not yet released
+    std::unique_ptr<TImagePeer> peer_;
 };

@@ -608,6 +608,17 @@ TBitmap::TBitmap(int width, int height) : TBitmap() {
     SetSize(width, height);
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : PixelFormat(other.PixelFormat), Transparent(other.Transparent), width_(other.width_),
+      height_(other.height_), pixels_(std::move(other.pixels_)),
+      canvas_([this] { return Surface(); }) {
+    canvas_.Brush = other.canvas_.Brush;
+    canvas_.Pen = other.canvas_.Pen;
+    other.width_ = 0;
+    other.height_ = 0;
+    other.pixels_.clear();
+}
+
 void TBitmap::SetWidth(int width) {
     SetSize(width, height_);
 }

@@ -13,16 +13,20 @@
 
 using TColor = std::uint32_t; // 0x00BBGGRR: red in the lowest byte
 
-constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// The names are Windows' own, and <windows.h> defines each as a macro giving
+// the same value. The parentheses around a name keep such a macro from
+// expanding here, so this header compiles after <windows.h> too; there a call
+// may reach the macro instead, with the same result.
+constexpr TColor(RGB)(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
-constexpr std::uint8_t GetRValue(TColor c) {
+constexpr std::uint8_t(GetRValue)(TColor c) {
     return static_cast<std::uint8_t>(c);
 }
-constexpr std::uint8_t GetGValue(TColor c) {
+constexpr std::uint8_t(GetGValue)(TColor c) {
     return static_cast<std::uint8_t>(c >> 8);
 }
-constexpr std::uint8_t GetBValue(TColor c) {
+constexpr std::uint8_t(GetBValue)(TColor c) {
     return static_cast<std::uint8_t>(c >> 16);
 }
 
@@ -162,6 +166,9 @@ class TBitmap {
     TBitmap(int width, int height);
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
+    // Takes the pixels, the size, the flags and the canvas's brush and pen;
+    // the canvas's change handlers stay behind. `other` is left empty.
+    TBitmap(TBitmap&& other) noexcept;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
