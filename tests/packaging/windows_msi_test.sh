@@ -68,7 +68,7 @@ finish() {
     exit
 }
 
-for tool in wine wineserver winepath wixl wrestool x86_64-w64-mingw32-objdump unzip; do
+for tool in wine wineserver winepath wixl wrestool icotool x86_64-w64-mingw32-objdump unzip strings; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "windows_msi_test.sh: $tool is missing; scripts/setup installs it" >&2
         exit 2
@@ -174,8 +174,20 @@ the_entry() {
     [[ "$entry_version" == "$version"* ]] || { echo "version $entry_version, not $version"; return 1; }
     [[ "$entry_publisher" == "$publisher" ]] || { echo "publisher '$entry_publisher'"; return 1; }
     [[ "$comments" == "$(head -n 1 "$root/LICENSE")"* ]] || { echo "no licence in '$comments'"; return 1; }
+    # The entry's icon: Windows Installer keeps the product's icon in its own folder, under the
+    # product code, and names it in DisplayIcon. Wine 8's msi keeps the file but writes no
+    # DisplayIcon; where there is one, it has to name that file.
     if ((placeholder == 0)) || [[ -n "$(wrestool -l -t 14 "$work/zip/billiards.exe" 2>/dev/null)" ]]; then
-        [[ -n "$icon" ]] || { echo "the entry has no icon"; return 1; }
+        local code cached
+        code="${key##*\\}"
+        cached="$c/windows/Installer/$code/billiards.ico"
+        [[ -f "$cached" ]] || { echo "no icon kept for the entry at $cached"; return 1; }
+        echo "icon: ${cached#"$c/"}: $(icotool -l "$cached" | grep -c -- --icon) images"
+        [[ "$(icotool -l "$cached" | grep -c -- --icon)" -eq 8 ]] || { echo "not the program's icon"; return 1; }
+        if [[ -n "$icon" && "$icon" != *"$code"*billiards.ico* ]]; then
+            echo "DisplayIcon names $icon"
+            return 1
+        fi
     fi
 }
 
@@ -235,6 +247,11 @@ nothing_left() {
         [[ -e "$candidate" ]] && { echo "left: $candidate"; left=1; }
     done
     [[ -n "$(entries)" ]] && { echo "left: the uninstall entry"; entries; left=1; }
+    if [[ -n "$(find "$c/windows/Installer" -name billiards.ico 2>/dev/null)" ]]; then
+        echo "left: the entry's icon"
+        find "$c/windows/Installer" -name billiards.ico
+        left=1
+    fi
     if "${run[@]}" reg query 'HKLM\Software\billiards' >/dev/null 2>&1; then
         echo "left: HKLM\\Software\\billiards"
         left=1
