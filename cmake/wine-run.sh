@@ -44,7 +44,7 @@ if [ ! -f "$marker" ]; then
   flock 9
   if [ ! -f "$marker" ]; then
     # Made without a display: wineboot has no window to show.
-    if ! DISPLAY= WAYLAND_DISPLAY= "$wine_bin" wineboot -i >"$prefix.wineboot.log" 2>&1; then
+    if ! env -u DISPLAY -u WAYLAND_DISPLAY "$wine_bin" wineboot -i >"$prefix.wineboot.log" 2>&1; then
       echo "wine-run.sh: wineboot could not make the prefix $prefix:" >&2
       tail -n 20 "$prefix.wineboot.log" >&2
       exit 2
