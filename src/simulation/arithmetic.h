@@ -5,7 +5,8 @@
 //
 //   X87Arithmetic       long double, where that is the x87 format (x86): the
 //                       native unit and the C library's sinl, cosl, atanl,
-//                       expl, sqrtl and llrintl.
+//                       expl, sqrtl and llrintl (on Windows our own sine,
+//                       cosine and exponential: see below).
 //   PortableArithmetic  TExtended everywhere else: the same format and rounding
 //                       carried out on integers (extended.h), with its own sine,
 //                       cosine, arc tangent and exponential
@@ -45,11 +46,33 @@ struct PortableArithmetic {
 struct X87Arithmetic {
     using Real = long double;
 
-    static Real Sin(Real v) { return std::sin(v); }
-    static Real Cos(Real v) { return std::cos(v); }
-    static Real Atan(Real v) { return std::atan(v); }
-    static Real Exp(Real v) { return std::exp(v); }
-    static Real Sqrt(Real v) { return std::sqrt(v); }
+#ifdef BILLIARDS_OWN_X87_FUNCTIONS
+    static Real Sin(Real v) {
+        return ToLongDouble(::Sin(FromLongDouble(v)));
+    }
+    static Real Cos(Real v) {
+        return ToLongDouble(::Cos(FromLongDouble(v)));
+    }
+    static Real Exp(Real v) {
+        return ToLongDouble(::Exp(FromLongDouble(v)));
+    }
+#else
+    static Real Sin(Real v) {
+        return std::sin(v);
+    }
+    static Real Cos(Real v) {
+        return std::cos(v);
+    }
+    static Real Exp(Real v) {
+        return std::exp(v);
+    }
+#endif
+    static Real Atan(Real v) {
+        return std::atan(v);
+    }
+    static Real Sqrt(Real v) {
+        return std::sqrt(v);
+    }
     // On 32-bit x86 the compiler keeps float variables in the 80-bit registers
     // without rounding them (GCC's C++ has no -fexcess-precision=standard), so a
     // float formed here would go on to the next operation with 64 bits. The

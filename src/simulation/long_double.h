@@ -12,3 +12,16 @@ inline constexpr bool LongDoubleIsX87 = true;
 #else
 inline constexpr bool LongDoubleIsX87 = false;
 #endif
+
+// mingw-w64's C library (Windows) gives sinl, cosl and expl results that can be
+// several units in the last place off, where glibc's stay within one. There the
+// x87 arithmetic (arithmetic.h) takes these three from our own functions,
+// evaluated to about 120 bits and rounded once, which are within one unit of
+// glibc's, so that a Windows shot runs as a Linux one does. Its arc tangent
+// agrees with glibc's and stays the library's.
+#if defined(BILLIARDS_X87_LONG_DOUBLE) && defined(__MINGW32__)
+#define BILLIARDS_OWN_X87_FUNCTIONS 1
+inline constexpr bool OwnX87Functions = true;
+#else
+inline constexpr bool OwnX87Functions = false;
+#endif

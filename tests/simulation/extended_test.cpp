@@ -478,7 +478,16 @@ bool WithinOneUnit(const TExtended& got, long double want) {
     return g == want || std::nextafter(g, want) == want;
 }
 
+// The C library's sine, cosine and exponential are the reference only where the
+// program computes with them; on Windows it uses ours (long_double.h).
+#define SKIP_WHERE_THE_LIBRARY_FUNCTIONS_ARE_NOT_USED()                                            \
+    if (OwnX87Functions) {                                                                         \
+        GTEST_SKIP() << "this C library's sinl, cosl and expl are not the program's: it computes " \
+                        "with its own";                                                            \
+    }
+
 TEST(ExtendedAgainstX87, SineAndCosineOfHeadings) {
+    SKIP_WHERE_THE_LIBRARY_FUNCTIONS_ARE_NOT_USED();
     std::mt19937 rng(20u);
     std::uniform_real_distribution<float> angle(-6.5f, 6.5f);
     std::uniform_real_distribution<float> speed(0.0f, 0.3f);
@@ -538,6 +547,9 @@ TEST(ExtendedAgainstX87, FunctionsAtTheEdgesOfTheirRanges) {
         for (long double v : {x, -x}) {
             EXPECT_TRUE(WithinOneUnit(Atan(FromLongDouble(v)), std::atan(v)))
                 << static_cast<double>(v);
+            if (OwnX87Functions) {
+                continue; // sine, cosine and exponential are not the library's here
+            }
             // Angles far beyond the table's are computed in double only.
             if (std::fabs(v) < 32) {
                 EXPECT_TRUE(WithinOneUnit(Sin(FromLongDouble(v)), std::sin(v)))

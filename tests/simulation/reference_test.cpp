@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
+#include "simulation/arithmetic.h"
 #include "simulation/long_double.h"
 #include "simulation/table.h"
 
@@ -43,6 +44,23 @@ float f32(ld v) {
     return static_cast<float>(v);
 }
 
+// The C library's sine and cosine, except where the program does not trust them
+// (Windows, long_double.h): there the ones the program computes with.
+ld Sine(ld v) {
+#ifdef BILLIARDS_OWN_X87_FUNCTIONS
+    return X87Arithmetic::Sin(v);
+#else
+    return sinl(v);
+#endif
+}
+ld Cosine(ld v) {
+#ifdef BILLIARDS_OWN_X87_FUNCTIONS
+    return X87Arithmetic::Cos(v);
+#else
+    return cosl(v);
+#endif
+}
+
 struct Counts {
     long rebounds = 0;
     long contacts = 0;
@@ -64,8 +82,8 @@ float Angle(float dx, float dy) {
 }
 
 void Move(TBall& b, Counts& counts) {
-    float vx = f32(cosl(ld{b.Direction}) * ld{b.Speed});
-    float vy = f32(sinl(ld{b.Direction}) * ld{b.Speed});
+    float vx = f32(Cosine(ld{b.Direction}) * ld{b.Speed});
+    float vy = f32(Sine(ld{b.Direction}) * ld{b.Speed});
     b.X = f32(ld{b.X} + ld{vx});
     b.Y = f32(ld{b.Y} + ld{vy});
     const float left = f32(ld{b.X} - 15);
@@ -120,11 +138,11 @@ void Collide(TBall* balls, int i, int j, Counts& counts) {
     ++counts.contacts;
     const float a = Angle(dx, dy);
     const float ti = f32(ld{di} - ld{a});
-    const float p_i = f32(cosl(ld{ti}) * ld{si});
-    const float q_i = f32(sinl(ld{ti}) * ld{si});
+    const float p_i = f32(Cosine(ld{ti}) * ld{si});
+    const float q_i = f32(Sine(ld{ti}) * ld{si});
     const float tj = f32(ld{dj} - ld{a});
-    const float p_j = f32(cosl(ld{tj}) * ld{sj});
-    const float q_j = f32(sinl(ld{tj}) * ld{sj});
+    const float p_j = f32(Cosine(ld{tj}) * ld{sj});
+    const float q_j = f32(Sine(ld{tj}) * ld{sj});
     balls[i].Speed = f32(sqrtl(ld{p_j} * ld{p_j} + ld{q_i} * ld{q_i}));
     balls[i].Direction = Normalised(f32(ld{Angle(p_j, q_i)} + ld{a}));
     balls[j].Speed = f32(sqrtl(ld{p_i} * ld{p_i} + ld{q_j} * ld{q_j}));
