@@ -656,6 +656,27 @@ LRESULT TWin32Form::Handle(UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     }
+    case WM_GETMINMAXINFO: {
+        // A fixed size: the smallest and the largest the window may take are
+        // its own, so that no window manager resizes it (on restoring it,
+        // say) and none offers to.
+        if (clientWidth_ > 0 && clientHeight_ > 0) {
+            const RECT r = WindowRectFor(scale_.ToDevice(clientWidth_),
+                                         scale_.ToDevice(clientHeight_), scale_.dpi);
+            auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+            mmi->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+            mmi->ptMaxTrackSize = mmi->ptMinTrackSize;
+        }
+        return 0;
+    }
+    case WM_SIZE:
+        // Restored at another size all the same: the client area is fixed.
+        if (w != SIZE_MINIMIZED && clientWidth_ > 0 &&
+            (LOWORD(l) != scale_.ToDevice(clientWidth_) ||
+             HIWORD(l) != scale_.ToDevice(clientHeight_))) {
+            ApplyClientSize();
+        }
+        return 0;
     case WM_GETOBJECT:
         return AnswerGetObject(*this, w, l);
     default:
