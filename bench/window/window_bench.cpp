@@ -56,6 +56,7 @@
 #include "app/Unit1.h"
 #include "drawing/table_picture.h"
 #include "platform/forms/application.h"
+#include "platform/forms/qt/qt_native.h"
 #include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
@@ -262,7 +263,7 @@ class FirstPaintWatch : public QObject {
                 figures_.exposed = Clock::now();
             }
         } else if (event->type() == QEvent::Paint && !armed_ && Form1 &&
-                   watched == Form1->Handle()) {
+                   watched == QtWindow(Form1->Handle())) {
             armed_ = true;
             figures_.firstPaintEvent = Clock::now();
             figures_.firstPaintRect = static_cast<QPaintEvent*>(event)->rect();
@@ -373,7 +374,7 @@ class RepaintTimes : public QObject {
 class MeasuringShotView final : public TShotView {
   public:
     explicit MeasuringShotView(bool wholePicture)
-        : wholePicture_(wholePicture), repaints_(Form1->PaintBox1->Widget()) {}
+        : wholePicture_(wholePicture), repaints_(QtWidget(*Form1->PaintBox1)) {}
 
     void Begin(Clock::time_point stopAt, std::size_t expectedFrames) {
         stopAt_ = stopAt;
@@ -629,7 +630,7 @@ struct AimFigures {
 AimFigures MeasureAiming(const Options& o) {
     AimFigures r;
     TPaintBox* box = Form1->PaintBox1;
-    QWidget* widget = box->Widget();
+    QWidget* widget = QtWidget(*box);
     if (!widget) {
         r.error = "the paint box has no widget";
         return r;
@@ -999,9 +1000,9 @@ int main(int argc, char** argv) {
         giveUp.stop();
         results.startup.peakRssMiB = PeakRssMiB();
         results.platform = QGuiApplication::platformName().toStdString();
-        results.devicePixelRatio = Form1->Handle()->devicePixelRatioF();
-        results.clientSize = Form1->Handle()->size();
-        if (const QScreen* screen = Form1->Handle()->screen()) {
+        results.devicePixelRatio = QtWindow(Form1->Handle())->devicePixelRatioF();
+        results.clientSize = QtWindow(Form1->Handle())->size();
+        if (const QScreen* screen = QtWindow(Form1->Handle())->screen()) {
             results.screenSize = screen->size();
         }
         std::fprintf(stderr,

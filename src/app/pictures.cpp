@@ -1,16 +1,15 @@
 #include "app/pictures.h"
 
-#include <QFont>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QWidget>
-
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <span>
+#include <string_view>
 
 #include "drawing/table_picture.h"
 #include "platform/forms/form.h"
-#include "platform/forms/qt_bridge.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ static_assert(IsWindowIconLayout(LayoutFor(MainIconSize)));
 
 // Whole pixels, with our canvas's ellipse rule: at small sizes an edge of partly
 // covered pixels would only blur the outline.
-QImage DrawPixelExact(const IconLayout& layout) {
+TBitmap DrawPixelExact(const IconLayout& layout) {
     // Drawn on a key colour that none of the discs uses, then keyed out.
     constexpr TColor key = RGB(0, 128, 128);
     const int n = layout.size;
@@ -87,36 +86,103 @@ QImage DrawPixelExact(const IconLayout& layout) {
         c.Brush.Color = d.fill;
         c.Ellipse(d.left, d.top, d.left + layout.diameter, d.top + layout.diameter);
     }
-    QImage icon(n, n, QImage::Format_ARGB32);
     for (int y = 0; y < n; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
-        for (int x = 0; x < n; ++x) {
-            const std::uint32_t p = bmp.ScanLine(y)[x];
-            row[x] = p == ColorToPixel(key) ? 0u : p;
+        for (std::uint32_t& p : std::span(bmp.ScanLine(y), static_cast<std::size_t>(n))) {
+            if (p == ColorToPixel(key)) {
+                p = 0; // transparent
+            }
+        }
+    }
+    return bmp;
+}
+
+// How much of the pixel at (x, y) (its square from x to x + 1) lies inside the
+// circle around (cx, cy) of radius r: 0 to 1, from a 16 x 16 grid of samples
+// where the rim crosses the pixel, exactly 0 or 1 where it does not.
+double Coverage(int x, int y, double cx, double cy, double r) {
+    if (r <= 0) {
+        return 0;
+    }
+    const double dx = x + 0.5 - cx;
+    const double dy = y + 0.5 - cy;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    constexpr double HalfDiagonal = 0.7072;
+    if (d + HalfDiagonal <= r) {
+        return 1;
+    }
+    if (d - HalfDiagonal >= r) {
+        return 0;
+    }
+    constexpr int Grid = 16;
+    int inside = 0;
+    for (int j = 0; j < Grid; ++j) {
+        const double sy = y + (j + 0.5) / Grid - cy;
+        for (int i = 0; i < Grid; ++i) {
+            const double sx = x + (i + 0.5) / Grid - cx;
+            if (sx * sx + sy * sy < r * r) {
+                ++inside;
+            }
+        }
+    }
+    return static_cast<double>(inside) / (Grid * Grid);
+}
+
+std::uint8_t ToByte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+// Smooth edges: at the sizes of an application grid the discs are large enough
+// for a stair-stepped rim to show. Each pixel is as opaque as the part of it a
+// disc covers, and of the fill's colour for the part that the inner disc (the
+// disc less its black ring) covers, black for the rest.
+TBitmap DrawSmooth(const IconLayout& layout) {
+    const int n = layout.size;
+    TBitmap icon(n, n);
+    for (int y = 0; y < n; ++y) {
+        std::fill(icon.ScanLine(y), icon.ScanLine(y) + n, 0u);
+    }
+    const double outer = layout.diameter / 2.0;
+    const double inner = outer - layout.outline;
+    for (const DiscPlace& disc : layout.discs) {
+        const double cx = disc.left + outer;
+        const double cy = disc.top + outer;
+        const int x0 = std::max(0, disc.left - 1);
+        const int y0 = std::max(0, disc.top - 1);
+        const int x1 = std::min(n, disc.left + layout.diameter + 1);
+        const int y1 = std::min(n, disc.top + layout.diameter + 1);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const double all = Coverage(x, y, cx, cy, outer);
+                if (all <= 0) {
+                    continue;
+                }
+                const double fill = std::min(all, Coverage(x, y, cx, cy, inner));
+                // The discs do not touch: a pixel belongs to one of them only.
+                const double share = fill / all;
+                const std::uint32_t a = ToByte(all);
+                const std::uint32_t r = ToByte(GetRValue(disc.fill) / 255.0 * share);
+                const std::uint32_t g = ToByte(GetGValue(disc.fill) / 255.0 * share);
+                const std::uint32_t b = ToByte(GetBValue(disc.fill) / 255.0 * share);
+                icon.ScanLine(y)[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
         }
     }
     return icon;
 }
 
-// Smooth edges: at the sizes of an application grid the discs are large enough
-// for a stair-stepped rim to show.
-QImage DrawSmooth(const IconLayout& layout) {
-    QImage icon(layout.size, layout.size, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const double d = layout.diameter;
-    const double w = layout.outline;
-    for (const DiscPlace& disc : layout.discs) {
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(QRectF(disc.left, disc.top, d, d));
-        painter.setBrush(ToQColor(disc.fill));
-        painter.drawEllipse(QRectF(disc.left + w, disc.top + w, d - 2 * w, d - 2 * w));
-    }
-    painter.end();
-    return icon.convertToFormat(QImage::Format_ARGB32);
-}
+// The word of the logo, "math" in a bold sans serif of 13 pixels, as a
+// rasteriser without smoothing drew it: rows 4 to 13 from column 26, '#' where
+// the word's colour goes.
+constexpr int WordLeft = 26;
+constexpr int WordTop = 4;
+constexpr const char* WordRows[] = {
+    "........................##....", "...................##...##....",
+    "...................##...##....", ".#####.###...####.####..#####.",
+    ".##..##..##.##..##.##...##..##", ".##..##..##.....##.##...##..##",
+    ".##..##..##.######.##...##..##", ".##..##..####...##.##...##..##",
+    ".##..##..####...##.##...##..##", ".##..##..##.####.#####..##..##",
+};
+constexpr TColor WordColor = RGB(96, 0, 0);
 
 } // namespace
 
@@ -131,26 +197,12 @@ void MakeLogoPicture(TBitmap& logo) {
     Disc(c, BallColors[1], 8, 8, 9);
     Disc(c, BallColors[2], 14, 2, 9);
 
-    // The word, drawn without smoothing so that its pixels are exact.
-    QImage text(79, 19, QImage::Format_RGB32);
-    text.fill(ToQColor(LogoBackground));
-    {
-        QPainter painter(&text);
-        QFont font;
-        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        font.setPixelSize(13);
-        font.setBold(true);
-        font.setStyleStrategy(QFont::NoAntialias);
-        painter.setFont(font);
-        painter.setPen(QColor(96, 0, 0));
-        painter.drawText(QRect(26, 0, 53, 19), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("math"));
-    }
-    for (int y = 0; y < 19; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(text.constScanLine(y));
-        for (int x = 26; x < 79; ++x) {
-            if ((row[x] | 0xFF000000u) != (ColorToPixel(LogoBackground))) {
-                logo.ScanLine(y)[x] = row[x] | 0xFF000000u;
+    // The word, pixel by pixel.
+    for (int row = 0; row < static_cast<int>(std::size(WordRows)); ++row) {
+        const std::string_view line = WordRows[row];
+        for (int col = 0; col < static_cast<int>(line.size()); ++col) {
+            if (line[static_cast<std::size_t>(col)] == '#') {
+                logo.SetPixel(WordLeft + col, WordTop + row, WordColor);
             }
         }
     }
@@ -159,38 +211,50 @@ void MakeLogoPicture(TBitmap& logo) {
     c.FillRect(TRect{26, 16, 77, 17});
 }
 
-QImage MakeMainIcon(int size) {
+TBitmap MakeMainIcon(int size) {
     if (size < 1) {
-        return QImage();
+        return TBitmap();
     }
     const IconLayout layout = LayoutFor(size);
     return size <= MainIconSize ? DrawPixelExact(layout) : DrawSmooth(layout);
 }
 
-QByteArray MakeMainIconSvg() {
+namespace {
+
+// A number as an SVG attribute wants it: the shortest form that reads back the
+// same, with a point whatever the locale says.
+std::string Number(double v) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+}
+
+std::string HexColour(TColor c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+} // namespace
+
+std::string MakeMainIconSvg() {
     // A stroke is centred on its path: the circle's radius is pulled in by half
     // the outline.
     constexpr IconLayout layout = LayoutFor(MainIconSize);
-    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
-                     "viewBox=\"0 0 32 32\">\n";
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                      "viewBox=\"0 0 32 32\">\n";
     const double r = (layout.diameter - layout.outline) / 2.0;
     for (const DiscPlace& d : layout.discs) {
         const double centre = layout.diameter / 2.0;
-        svg +=
-            QStringLiteral("  <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\" stroke=\"#000000\" "
-                           "stroke-width=\"%5\"/>\n")
-                .arg(d.left + centre)
-                .arg(d.top + centre)
-                .arg(r)
-                .arg(ToQColor(d.fill).name())
-                .arg(layout.outline)
-                .toUtf8();
+        svg += "  <circle cx=\"" + Number(d.left + centre) + "\" cy=\"" + Number(d.top + centre) +
+               "\" r=\"" + Number(r) + "\" fill=\"" + HexColour(d.fill) +
+               "\" stroke=\"#000000\" stroke-width=\"" + Number(layout.outline) + "\"/>\n";
     }
     svg += "</svg>\n";
     return svg;
 }
 
 void SetMainIcon(TForm& form) {
-    form.TopLevel()->setWindowIcon(QIcon(QPixmap::fromImage(MakeMainIcon(MainIconSize))));
+    form.SetIcon(MakeMainIcon(MainIconSize));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "opener_stub.h"
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -38,17 +39,17 @@ class AccessibleWindow : public WindowTest {
     }
     std::vector<int> changes;
 
-    static QAccessibleInterface* Dial() { return Of(SpeedDial->Widget()); }
+    static QAccessibleInterface* Dial() { return Of(QtWidget(*SpeedDial)); }
     static QAccessibleValueInterface* DialValue() {
         QAccessibleInterface* a = Dial();
         return a ? a->valueInterface() : nullptr;
     }
     // What the dial shows on screen, as the window system would take it.
-    static QImage DialOnScreen() { return SpeedDial->Widget()->grab().toImage(); }
+    static QImage DialOnScreen() { return QtWidget(*SpeedDial)->grab().toImage(); }
 };
 
 TEST_F(AccessibleWindow, WindowIsNamedByItsCaption) {
-    QAccessibleInterface* window = Of(Form1->TopLevel());
+    QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(Name(window), "billiards");
@@ -66,7 +67,7 @@ TEST_F(AccessibleWindow, CaptionsAreStaticText) {
     };
     for (const auto& [label, caption] : labels) {
         SCOPED_TRACE(caption);
-        QAccessibleInterface* a = Of(label->Widget());
+        QAccessibleInterface* a = Of(QtLabel(*label));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->role(), QAccessible::StaticText);
         EXPECT_EQ(Name(a), caption);
@@ -83,16 +84,16 @@ TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
         QStringList actions;
     };
     const std::vector<Case> cases = {
-        {"table", Form1->PaintBox1->Widget(), QAccessible::Graphic, "billiards table", false, {}},
-        {"dial", SpeedDial->Widget(), QAccessible::Slider, "speed", true, {}},
+        {"table", QtWidget(*Form1->PaintBox1), QAccessible::Graphic, "billiards table", false, {}},
+        {"dial", QtWidget(*SpeedDial), QAccessible::Slider, "speed", true, {}},
         {"logo",
-         Form1->Image1->Widget(),
+         QtWidget(*Form1->Image1),
          QAccessible::Link,
          "goto website",
          false,
          {QAccessibleActionInterface::pressAction()}},
     };
-    QAccessibleInterface* window = Of(Form1->TopLevel());
+    QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
     ASSERT_NE(window, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +120,7 @@ TEST_F(AccessibleWindow, DialReportsPositionAndRange) {
     EXPECT_EQ(Dial()->text(QAccessible::Value).toStdString(), "60");
 
     // A drag moves what is reported.
-    QWidget* dial = SpeedDial->Widget();
+    QWidget* dial = QtWidget(*SpeedDial);
     QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(50, 15));
     QTest::mouseMove(dial, QPoint(59, 15));
     QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(59, 15));
@@ -178,7 +179,7 @@ TEST_F(AccessibleWindow, SettingTheDialsValueMovesItAsADragWould) {
 
 TEST_F(AccessibleWindow, DialSetToAValueLooksAsDraggedThere) {
     // Dragged from 60 to 71 (33 pixels to the right) ...
-    QWidget* dial = SpeedDial->Widget();
+    QWidget* dial = QtWidget(*SpeedDial);
     QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(40, 15));
     QTest::mouseMove(dial, QPoint(73, 15));
     QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(73, 15));
@@ -199,7 +200,7 @@ TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
     SpeedDial->Setposition(35);
     const std::vector<TColor> table = TablePicture();
 
-    QAccessibleActionInterface* action = Of(Form1->Image1->Widget())->actionInterface();
+    QAccessibleActionInterface* action = Of(QtWidget(*Form1->Image1))->actionInterface();
     ASSERT_NE(action, nullptr);
     action->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(opener.WaitForOpened(1)) << "the page was not opened";
@@ -214,10 +215,12 @@ TEST_F(AccessibleWindow, LogoActionOpensThePageOnce) {
     EXPECT_EQ(TablePicture(), table);
 
     // The table and the dial have no action to do.
-    Of(Form1->PaintBox1->Widget())
+    Of(QtWidget(*Form1->PaintBox1))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    Of(SpeedDial->Widget())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Of(QtWidget(*SpeedDial))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(opener.WaitForOpened(1)) << "the page was not opened";
     EXPECT_EQ(opener.Opened(), once);
     EXPECT_EQ(SpeedDial->position(), 35);

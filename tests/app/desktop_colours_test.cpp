@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -125,7 +126,7 @@ class DesktopColours : public WindowTest {
                                  Caption{"Label5", Form1->Label5}, Caption{"Label6", Form1->Label6},
                                  Caption{"Label7", Form1->Label7}}) {
             SCOPED_TRACE(c.what);
-            const QRect r = c.label->Widget()->geometry();
+            const QRect r = QtLabel(*c.label)->geometry();
             int strange = 0;
             int nearText = 0;
             TColor closest = s.buttonFace;
@@ -145,7 +146,7 @@ class DesktopColours : public WindowTest {
         }
         // The signs are big enough for their strokes to be solid text colour.
         bool solid = false;
-        const QRect plus = Form1->Label6->Widget()->geometry();
+        const QRect plus = QtLabel(*Form1->Label6)->geometry();
         for (int y = plus.top(); y <= plus.bottom(); ++y) {
             for (int x = plus.left(); x <= plus.right(); ++x) {
                 solid = solid || PixelOf(image, x, y) == s.windowText;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "opener_stub.h"
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ class LogoLink : public WindowTest {
         return n;
     }
     static void ClickLogo(Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(Form1->Image1->Widget(), button, {}, QPoint(40, 9));
+        QTest::mouseClick(QtWidget(*Form1->Image1), button, {}, QPoint(40, 9));
     }
 };
 
@@ -122,7 +123,7 @@ class MouseEventLog : public QObject {
 
 TEST_F(LogoLink, DoubleClickOpensThePageOnce) {
     const StubOpener opener;
-    QWidget* logo = Form1->Image1->Widget();
+    QWidget* logo = QtWidget(*Form1->Image1);
     const MouseEventLog seen(logo);
 
     // Sent to the window as a display sends it: two quick presses there.

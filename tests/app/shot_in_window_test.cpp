@@ -2,6 +2,7 @@
 // inside its loop do to it: a stop by the space bar or by a press, a move, a
 // nested shot, minimising, and closing the window.
 
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -10,8 +11,8 @@ using ShotInWindow = WindowTest;
 
 // Aims ball 0 with a cue pulled 50 px to the right: a shot to the left.
 void AimRedLeft() {
-    QTest::mousePress(Form1->PaintBox1->Widget(), Qt::LeftButton, {}, QPoint(360, 160));
-    QTest::mouseMove(Form1->PaintBox1->Widget(), QPoint(410, 160));
+    QTest::mousePress(QtWidget(*Form1->PaintBox1), Qt::LeftButton, {}, QPoint(360, 160));
+    QTest::mouseMove(QtWidget(*Form1->PaintBox1), QPoint(410, 160));
 }
 
 TEST_F(ShotInWindow, SpaceEndsTheShotAfterItsFrameAndTheBallsKeepTheirSpeed) {
@@ -35,7 +36,7 @@ TEST_F(ShotInWindow, PressEndsTheShotAndStopsEveryBall) {
     AimRedLeft();
     const TBall before = Balls[0];
     EXPECT_TRUE(ReleaseAndStop(410, 160, Qt::LeftButton, {}, [] {
-        QTest::mousePress(Form1->PaintBox1->Widget(), Qt::LeftButton, {}, QPoint(100, 400));
+        QTest::mousePress(QtWidget(*Form1->PaintBox1), Qt::LeftButton, {}, QPoint(100, 400));
     }));
 
     EXPECT_FALSE(Running);

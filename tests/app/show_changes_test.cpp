@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/forms/frame_clock.h"
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // What the window system holds for the paint box's area (the window's backing
 // store on the offscreen platform), compared with the table picture.
 ::testing::AssertionResult ScreenShowsWholePicture() {
-    QWidget* window = Form1->Handle();
+    QWidget* window = QtWindow(Form1->Handle());
     const QImage shown = window->screen()
                              ->grabWindow(window->winId(), Form1->PaintBox1->Left(),
                                           Form1->PaintBox1->Top(), 960, 480)
@@ -106,7 +107,7 @@ TEST_F(ShowChanges, WhilePlayingTheWindowAlwaysShowsTheWholePicture) {
     // A reset, then a repaint the window system asks for.
     Space();
     EXPECT_TRUE(ScreenShowsWholePicture()) << "after the reset";
-    Form1->Handle()->repaint();
+    QtWindow(Form1->Handle())->repaint();
     EXPECT_TRUE(ScreenShowsWholePicture()) << "after a full repaint";
 }
 
@@ -122,7 +123,7 @@ TEST_F(ShowChanges, PicturesDrawnWhileHiddenAreShownWhenTheWindowComesBack) {
     PaintTable();
     ShowTable();
     Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(Form1->Handle()), WindowSystemWaitMs));
     // The repaint the window's return asks for.
     QCoreApplication::processEvents();
     EXPECT_TRUE(ScreenShowsWholePicture());
@@ -287,7 +288,7 @@ TEST_F(PacedShowChanges, AWindowThatComesBackIsNotLeftWaitingForALostFrame) {
     // Hidden and shown again before its frame came: the expose ends the wait.
     Form1->Hide();
     Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(Form1->Handle()), WindowSystemWaitMs));
     QCoreApplication::processEvents();
     MoveTo(650, 320);
     WaitForFrame();

@@ -5,7 +5,8 @@
 #include <QCursor>
 #include <QPalette>
 
-#include "platform/forms/title_bar.h"
+#include "platform/forms/qt/qt_native.h"
+#include "platform/forms/qt/title_bar.h"
 #include "window_fixture.h"
 
 namespace {
@@ -19,14 +20,14 @@ class OwnTitleBar : public OwnApplicationWindowTest {
     }
     void BeforeCreate() override { TForm::TitleBarPolicy = TTitleBarPolicy::Own; }
 
-    static TTitleBar* Bar() { return Form1->TitleBar(); }
+    static TTitleBar* Bar() { return QtTitleBar(*Form1); }
     static QPoint Middle(TTitleBar::TButton b) { return Bar()->ButtonRect(b).center(); }
     static QSize FixedClientAndBar() { return QSize(992, 568 + TTitleBar::BarHeight); }
 };
 
 TEST_F(OwnTitleBar, SitsAboveTheUnchangedClientAreaAndNamesTheWindow) {
     ASSERT_NE(Bar(), nullptr);
-    QWidget* top = Form1->TopLevel();
+    QWidget* top = QtWindow(Form1->TopLevel());
     EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint) << "no second title bar";
     EXPECT_EQ(top->size(), FixedClientAndBar());
     EXPECT_EQ(top->minimumSize(), top->maximumSize()) << "the window cannot be resized";
@@ -55,12 +56,12 @@ TEST_F(OwnTitleBar, HasExactlyTwoButtonsAtItsRightEndAndNoMaximise) {
     // A double click on the bar, which maximises other windows, leaves this one be.
     QTest::mouseDClick(Bar(), Qt::LeftButton, {}, QPoint(200, 10));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Form1->TopLevel()->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(Form1->TopLevel()->size(), FixedClientAndBar());
+    EXPECT_FALSE(QtWindow(Form1->TopLevel())->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(QtWindow(Form1->TopLevel())->size(), FixedClientAndBar());
 }
 
 TEST_F(OwnTitleBar, MinimiseActsOnReleaseOverTheButtonOnly) {
-    QWidget* top = Form1->TopLevel();
+    QWidget* top = QtWindow(Form1->TopLevel());
     // Pressed, then released elsewhere: nothing.
     QTest::mousePress(Bar(), Qt::LeftButton, {}, Middle(TTitleBar::TButton::Minimise));
     QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(200, 10));
@@ -133,7 +134,7 @@ TEST_F(OwnTitleBar, TakesItsColoursFromTheDesktop) {
 // Back from minimised with the pointer resting on a button: that button is lit
 // at once, before any move, and no press survives the minimising.
 TEST_F(OwnTitleBar, HoverIsRightWhenTheWindowComesBack) {
-    QWidget* top = Form1->TopLevel();
+    QWidget* top = QtWindow(Form1->TopLevel());
     const QImage unlit = Bar()->grab().toImage();
     QTest::mouseMove(Bar(), Middle(TTitleBar::TButton::Minimise));
     QTest::mouseClick(Bar(), Qt::LeftButton, {}, Middle(TTitleBar::TButton::Minimise));

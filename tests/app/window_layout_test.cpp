@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/forms/qt/qt_native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -60,9 +61,9 @@ TEST_F(WindowLayout, ControlBounds) {
         QRect bounds;
     };
     const Row rows[] = {
-        {"PaintBox1", Form1->PaintBox1->Widget(), QRect(16, 16, 960, 480)},
-        {"Image1", Form1->Image1->Widget(), QRect(888, 528, 79, 19)},
-        {"SpeedDial", SpeedDial->Widget(), QRect(464, 536, 150, 30)},
+        {"PaintBox1", QtWidget(*Form1->PaintBox1), QRect(16, 16, 960, 480)},
+        {"Image1", QtWidget(*Form1->Image1), QRect(888, 528, 79, 19)},
+        {"SpeedDial", QtWidget(*SpeedDial), QRect(464, 536, 150, 30)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +110,7 @@ TEST_F(WindowLayout, LabelsSitAtTheirPlacesWithTheirCaptions) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NE(row.label, nullptr);
-        QLabel* q = row.label->Widget();
+        QLabel* q = QtLabel(*row.label);
         ASSERT_NE(q, nullptr);
         std::cout << row.name << " \"" << row.caption << "\": " << row.label->Width() << "x"
                   << row.label->Height() << " in " << row.label->ResolvedFamily() << "\n";
@@ -129,12 +130,12 @@ TEST_F(WindowLayout, LabelsSitAtTheirPlacesWithTheirCaptions) {
 }
 
 TEST_F(WindowLayout, OnlyTheLogoHasAHint) {
-    ASSERT_NE(Form1->Image1->Widget(), nullptr);
-    EXPECT_EQ(Form1->Image1->Widget()->toolTip().toStdString(), "goto website");
+    ASSERT_NE(QtWidget(*Form1->Image1), nullptr);
+    EXPECT_EQ(QtWidget(*Form1->Image1)->toolTip().toStdString(), "goto website");
     EXPECT_EQ(Form1->Image1->Hint(), "goto website");
     EXPECT_TRUE(Window()->toolTip().isEmpty());
     for (QWidget* child : Window()->findChildren<QWidget*>()) {
-        if (child != Form1->Image1->Widget()) {
+        if (child != QtWidget(*Form1->Image1)) {
             EXPECT_TRUE(child->toolTip().isEmpty())
                 << child->metaObject()->className() << " has " << child->toolTip().toStdString();
         }

@@ -6,12 +6,13 @@
 #include <QVariant>
 
 #include "dial_fixture.h"
+#include "platform/forms/qt/qt_native.h"
 #include "platform/forms/std_controls.h"
 
 namespace {
 
 QAccessibleInterface* Of(const TGraphicControl& c) {
-    return QAccessible::queryAccessibleInterface(c.Widget());
+    return QAccessible::queryAccessibleInterface(QtWidget(c));
 }
 
 TEST_F(DialTest, IsASliderOverItsPosition) {
@@ -138,7 +139,7 @@ TEST(AccessibleControls, AnImageIsALinkNamedByItsHintThatClicksOnce) {
         EXPECT_EQ(sender, &image);
         ++clicks;
     };
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(image.Widget());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(QtWidget(image));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Link);
     EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "goto website");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dial_fixture.h"
+#include "platform/forms/qt/qt_native.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ TEST(GraphicControlMouse, DoubleClickIsOneClickThenAPressMarkedDouble) {
     MouseRecorder control(nullptr);
     control.SetParent(&window);
     control.SetBounds(20, 30, 60, 40);
-    QWidget* top = window.Handle();
+    QWidget* top = QtWindow(window.Handle());
     top->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top, WindowSystemWaitMs));
-    const QPoint inside = control.Widget()->mapTo(top, QPoint(30, 20));
+    const QPoint inside = QtWidget(control)->mapTo(top, QPoint(30, 20));
 
     QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, inside);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dial_fixture.h"
+#include "platform/forms/qt/qt_native.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ class ReferenceDial {
 TEST_F(DialTest, DragWithTheMouseOnAShownWindowTurnsTheDialPixelByPixel) {
     ConfigureAsMainDial(*dial);
     ASSERT_TRUE(ShowWindow());
-    QWidget* top = window.Handle();
-    QWidget* w = dial->Widget();
+    QWidget* top = QtWindow(window.Handle());
+    QWidget* w = QtWidget(*dial);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
     ReferenceDial reference;
@@ -112,10 +113,10 @@ TEST_F(DialTest, DragWithTheMouseOnAShownWindowTurnsTheDialPixelByPixel) {
 TEST_F(DialTest, OnlyTheLeftButtonKeepsTheDragGoingOutsideTheDial) {
     ConfigureAsMainDial(*dial);
     ASSERT_TRUE(ShowWindow());
-    QWidget* top = window.Handle();
+    QWidget* top = QtWindow(window.Handle());
     // Sent to the window as a display sends them; the toolkit routes them.
     QWindow* display = top->windowHandle();
-    auto at = [this, top](int x, int y) { return dial->Widget()->mapTo(top, QPoint(x, y)); };
+    auto at = [this, top](int x, int y) { return QtWidget(*dial)->mapTo(top, QPoint(x, y)); };
     struct Row {
         const char* what;
         Qt::MouseButton button;
@@ -164,7 +165,7 @@ TEST_F(DialTest, EnterAndLeaveAreReportedOnlyOutsideDesign) {
         EXPECT_EQ(sender, dial.get());
         seen.push_back("leave");
     };
-    QWidget* w = dial->Widget();
+    QWidget* w = QtWidget(*dial);
     ASSERT_NE(w, nullptr);
     auto sendEnterAndLeave = [w] {
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

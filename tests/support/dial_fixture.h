@@ -16,6 +16,7 @@
 
 #include "controls/rotationBtn_unit.h"
 #include "dial.h"
+#include "platform/forms/qt/qt_native.h"
 #include "waits.h"
 
 // A window that can parent controls: a plain top-level QWidget.
@@ -24,7 +25,7 @@ class TestWindow : public TWinControl {
     TestWindow() : TWinControl(nullptr), widget_(std::make_unique<QWidget>()) {
         widget_->resize(400, 300);
     }
-    QWidget* Handle() const override { return widget_.get(); }
+    TWindowHandle Handle() const override { return ToHandle(widget_.get()); }
 
   private:
     std::unique_ptr<QWidget> widget_;
@@ -59,8 +60,8 @@ class DialTest : public ::testing::Test {
 
     // Shows the window, so that mouse input reaches the dial as on a display.
     bool ShowWindow() {
-        window.Handle()->show();
-        return QTest::qWaitForWindowExposed(window.Handle(), WindowSystemWaitMs);
+        QtWindow(window.Handle())->show();
+        return QTest::qWaitForWindowExposed(QtWindow(window.Handle()), WindowSystemWaitMs);
     }
 
     // Set up as the main window sets up its dial, standing at 60.

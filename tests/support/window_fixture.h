@@ -34,6 +34,7 @@
 #include "drawing/table_picture.h"
 #include "fake_clocks.h"
 #include "platform/forms/application.h"
+#include "platform/forms/qt/qt_native.h"
 #include "platform/system/clocks.h"
 #include "simulation/cycle_counter.h"
 #include "simulation/shot_loop.h"
@@ -106,7 +107,7 @@ class WindowTest : public ::testing::Test {
             }
         };
         Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle(), WindowSystemWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(Form1->Handle()), WindowSystemWaitMs));
 
         context_ = std::make_unique<QObject>();
     }
@@ -128,8 +129,8 @@ class WindowTest : public ::testing::Test {
     // Runs before the window is created (to dirty the state it must reset).
     virtual void BeforeCreate() {}
 
-    static QWidget* Table() { return Form1->PaintBox1->Widget(); }
-    static QWidget* Window() { return Form1->Handle(); }
+    static QWidget* Table() { return QtWidget(*Form1->PaintBox1); }
+    static QWidget* Window() { return QtWindow(Form1->Handle()); }
 
     static void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers mods = {}) {

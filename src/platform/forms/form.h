@@ -49,6 +49,14 @@ constexpr bool IsSystemColor(TColor c) {
 // as it is.
 TColor ColorToRGB(TColor c);
 
+// Windows' own character set numbers. <windows.h> defines both names as
+// macros; they are set aside here, so in a file that includes it the members
+// are reached by their values (static_cast<int>(font.Charset) is the BYTE
+// that Windows wants).
+#pragma push_macro("DEFAULT_CHARSET")
+#pragma push_macro("ANSI_CHARSET")
+#undef DEFAULT_CHARSET
+#undef ANSI_CHARSET
 enum class TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, ANSI_CHARSET = 0 };
 
 struct TFont {
@@ -59,6 +67,8 @@ struct TFont {
     // The character height in pixels, rounded as the toolkit does (8 pt -> 11 px).
     int PixelHeight() const { return (Size * 96 + 36) / 72; }
 };
+#pragma pop_macro("ANSI_CHARSET")
+#pragma pop_macro("DEFAULT_CHARSET")
 
 enum class TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 

@@ -43,7 +43,11 @@
 // GetRValue, GetGValue and GetBValue with their names in parentheses, so
 // Windows' macros of those names do not expand there, and where a call meets
 // the macro it gives the same value. form.h defines VK_SPACE only where
-// <windows.h> did not (its macro has the same value). shell.h's ShellExecuteA
+// <windows.h> did not (its macro has the same value). form.h sets Windows'
+// DEFAULT_CHARSET and ANSI_CHARSET macros aside while it declares
+// TFontCharset, whose members have Windows' values: after <windows.h> a file
+// reads a font's character set as static_cast<BYTE>(font.Charset), as the
+// member names expand to Windows' numbers there. shell.h's ShellExecuteA
 // takes two arguments: a C++ overload beside Windows' six-argument C
 // function, never a clash. A window system's files may include their own
 // system's headers before or after ours; none of our headers includes one.

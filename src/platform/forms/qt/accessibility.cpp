@@ -1,4 +1,4 @@
-#include "platform/forms/accessibility.h"
+#include "platform/forms/qt/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -149,16 +149,8 @@ TAccessibleHost::TAccessibleHost() {
     (void)installed;
 }
 
-void AnnounceAccessibleValue(QWidget* host, const TAccessibleControl& control, int& announced) {
-    if (!host || control.AccessibleRole() != TAccessibleRole::Slider) {
-        return;
-    }
-    const int value = control.AccessibleValue();
-    if (value == announced) {
-        return;
-    }
-    announced = value;
-    if (QAccessible::isActive()) {
+void AnnounceAccessibleValue(QWidget* host, int value) {
+    if (host && QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(host, value);
         QAccessible::updateAccessibility(&event);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // How assistive technology (a screen reader, a switch-access tool, a test robot)
-// reaches the controls that draw themselves.
+// reaches the controls that draw themselves, on Qt.
 //
 // The toolkit's accessibility layer (on Linux: its bridge to the AT-SPI bus)
 // asks for an interface per widget. The widget that hosts such a control on
@@ -27,7 +27,6 @@ class TAccessibleHost {
     virtual TAccessibleControl* AccessibleControl() const = 0;
 };
 
-// Tells assistive technology of a slider's new value, once per change however
-// it came about (a drag, a property write, a value set from outside).
-// `announced` holds the value last told.
-void AnnounceAccessibleValue(QWidget* host, const TAccessibleControl& control, int& announced);
+// Tells assistive technology that the slider hosted by `host` now stands at
+// `value`.
+void AnnounceAccessibleValue(QWidget* host, int value);

@@ -1,4 +1,4 @@
-#include "platform/forms/application.h"
+// The event loop on Qt: the application object and the dispatch of events.
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -6,13 +6,11 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
-#include <QWidget>
-
-#include "platform/forms/qt_bridge.h"
 
 #include <vector>
 
-TApplication* Application = nullptr;
+#include "platform/forms/native.h"
+#include "platform/forms/qt/qt_bridge.h"
 
 namespace {
 // The program reads no command line; the toolkit still wants one.
@@ -64,88 +62,68 @@ void ForgoOpenGL() {
     QOpenGLContext::supportsThreadedOpenGL();
     QLoggingCategory::setFilterRules(QString());
 }
-} // namespace
 
-TApplication::TApplication() : TComponent(nullptr) {
-    if (!Application) {
-        Application = this;
+class TQtApplicationPeer final : public TApplicationPeer {
+  public:
+    ~TQtApplicationPeer() override {
+        if (ownsQtApp_) {
+            delete qtApp_;
+        }
     }
-}
 
-TApplication::~TApplication() {
-    DestroyForms();
-    if (Application == this) {
-        Application = nullptr;
-    }
-    if (ownsQtApp_) {
-        delete qtApp_;
-    }
-}
-
-void TApplication::Initialize() {
-    if (QApplication::instance()) {
-        qtApp_ = qobject_cast<QApplication*>(QApplication::instance());
-    } else {
-        std::vector<const char*> ours;
-        for (const ToolkitVariable& v : ToolkitOnlyVariables) {
-            if (!qEnvironmentVariableIsSet(v.name)) {
-                qputenv(v.name, v.value);
-                ours.push_back(v.name);
+    void Initialize(std::u16string_view desktopName) override {
+        if (QApplication::instance()) {
+            qtApp_ = qobject_cast<QApplication*>(QApplication::instance());
+        } else {
+            std::vector<const char*> ours;
+            for (const ToolkitVariable& v : ToolkitOnlyVariables) {
+                if (!qEnvironmentVariableIsSet(v.name)) {
+                    qputenv(v.name, v.value);
+                    ours.push_back(v.name);
+                }
+            }
+            qtApp_ = new QApplication(fakeArgc, fakeArgv);
+            ownsQtApp_ = true;
+            ForgoOpenGL();
+            // Every setting above is read by now: the constructor connected the
+            // platform plugin to the display and made the main thread's event
+            // dispatcher, and ForgoOpenGL() settled EGL. Qt's other threads pick
+            // their dispatchers as they start, maybe after this; none of them
+            // delivers our input. qunsetenv takes the lock that Qt's own readers take.
+            for (const char* name : ours) {
+                qunsetenv(name);
             }
         }
-        qtApp_ = new QApplication(fakeArgc, fakeArgv);
-        ownsQtApp_ = true;
-        ForgoOpenGL();
-        // Every setting above is read by now: the constructor connected the
-        // platform plugin to the display and made the main thread's event
-        // dispatcher, and ForgoOpenGL() settled EGL. Qt's other threads pick
-        // their dispatchers as they start, maybe after this; none of them
-        // delivers our input. qunsetenv takes the lock that Qt's own readers take.
-        for (const char* name : ours) {
-            qunsetenv(name);
+        // Ending is decided by the main window's close, not by windows vanishing.
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (!desktopName.empty()) {
+            QGuiApplication::setDesktopFileName(
+                QString::fromUtf16(desktopName.data(), static_cast<qsizetype>(desktopName.size())));
         }
     }
-    // Ending is decided by the main window's close, not by windows vanishing.
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (!DesktopName.empty()) {
-        QGuiApplication::setDesktopFileName(
-            QString::fromUtf16(DesktopName.data(), static_cast<qsizetype>(DesktopName.size())));
-    }
-}
 
-void TApplication::Run() {
-    if (mainForm_) {
-        mainForm_->Show();
+    void ProcessMessages() override {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    while (!terminated_) {
+
+    void WaitAndDispatch() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    DestroyForms();
-}
 
-void TApplication::ProcessMessages() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+    void WakeUp() override {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            dispatcher->wakeUp();
+        }
+    }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        dispatcher->wakeUp();
-    }
-}
+  private:
+    QApplication* qtApp_ = nullptr;
+    bool ownsQtApp_ = false;
+};
 
-void TApplication::DestroyForms() {
-    // The main window is hidden, its destroy handler runs, then it and its
-    // controls are destroyed.
-    if (mainForm_) {
-        TForm* form = mainForm_;
-        mainForm_ = nullptr;
-        form->Hide();
-        form->DoDestroy();
-        delete form;
-    }
-    while (!Components().empty()) {
-        delete Components().back();
-    }
+} // namespace
+
+std::unique_ptr<TApplicationPeer> CreateApplicationPeer() {
+    return std::make_unique<TQtApplicationPeer>();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between our pixel layer and toolkit types and Qt's.
+// Conversions between our pixel layer and toolkit types and Qt's, for the Qt
+// half of the window layer.
 
 #include <QColor>
 #include <QGuiApplication>
@@ -22,6 +23,12 @@ inline QImage WrapBitmap(const TBitmap& bitmap) {
 // The one bridge between our colours (0x00BBGGRR) and the toolkit's.
 inline QColor ToQColor(TColor c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The buttons our mouse events know; the others (a mouse's side buttons) reach
+// no control.
+inline bool IsControlButton(Qt::MouseButton b) {
+    return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
 }
 
 inline TMouseButton ToMouseButton(Qt::MouseButton b) {

@@ -1,4 +1,4 @@
-#include "platform/forms/title_bar.h"
+#include "platform/forms/qt/title_bar.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/qt/qt_bridge.h"
 
 #ifdef BILLIARDS_HAVE_WAYLAND_CLIENT
 #include <wayland-client.h>

@@ -5,7 +5,8 @@
 //
 // writes OUTPUT-FOLDER/hicolor/<SIZE>x<SIZE>/apps/billiards.png for each size and
 // OUTPUT-FOLDER/hicolor/scalable/apps/billiards.svg. The pictures are the window's
-// own icon, drawn by the same code (app/pictures.h).
+// own icon, drawn by the same code (app/pictures.h). Qt only encodes the PNG
+// files here; the program's own code draws the pictures without it.
 
 #include <QByteArray>
 #include <QDir>
@@ -14,8 +15,10 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/pictures.h"
 
@@ -35,7 +38,13 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-bool WritePng(const QString& path, const QImage& image) {
+bool WritePng(const QString& path, const TBitmap& icon) {
+    // The icon's words are straight ARGB, as Format_ARGB32 stores them.
+    QImage image(icon.Width(), icon.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < icon.Height(); ++y) {
+        std::copy(icon.ScanLine(y), icon.ScanLine(y) + icon.Width(),
+                  reinterpret_cast<QRgb*>(image.scanLine(y)));
+    }
     if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "PNG")) {
         return Fail(QStringLiteral("cannot write %1").arg(path));
     }
@@ -63,5 +72,6 @@ int main(int argc, char** argv) {
         }
     }
     const QString svg = theme + QStringLiteral("/scalable/apps/billiards.svg");
-    return WriteFile(svg, MakeMainIconSvg()) ? 0 : 1;
+    const std::string text = MakeMainIconSvg();
+    return WriteFile(svg, QByteArray(text.data(), static_cast<qsizetype>(text.size()))) ? 0 : 1;
 }
