@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-// Milliseconds of CLOCK_MONOTONIC, cut to 32 bits: it wraps like the tick count
-// the pacing was designed for.
+// The system's millisecond count, unsigned 32-bit and wrapping like the tick
+// count the pacing was designed for: Windows' own tick count there (which moves
+// in steps of about 15.6 ms), elsewhere CLOCK_MONOTONIC in milliseconds, cut to
+// 32 bits.
 std::uint32_t SystemTickCount();
 
 // The processor's own counter where it has one that user code may read cheaply:
