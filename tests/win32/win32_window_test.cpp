@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -127,18 +128,22 @@ class Win32WindowTest : public ::testing::Test {
     // (under Wine: when the X server says so). Dispatches until the window
     // shows its cushion and table; the bound only stops a wait for a window
     // that never comes.
-    bool WaitUntilShown() const {
+    ::testing::AssertionResult WaitUntilShown() const {
         const auto start = std::chrono::steady_clock::now();
+        TWindowPicture g;
         while (std::chrono::steady_clock::now() - start <
                std::chrono::milliseconds(WindowSystemWaitMs)) {
             Pump();
-            const TWindowPicture g = Grab();
+            g = Grab();
             if (g.At(10, 250) == Cushion && g.At(100, 100) == Green) {
-                return true;
+                return ::testing::AssertionSuccess();
             }
             TWindowDriver::Idle();
         }
-        return false;
+        return ::testing::AssertionFailure()
+               << "the window shows no cushion and table: client " << g.width << "x" << g.height
+               << " at " << g.dpi << " DPI, (10,250) " << Rgb(g.At(10, 250)) << ", (100,100) "
+               << Rgb(g.At(100, 100)) << ", minimised " << window_->Minimised();
     }
 
     void TearDown() override {
@@ -524,6 +529,67 @@ TEST_F(Win32WindowTest, DesktopChangesRepaintInTheMiddleOfAShot) {
         PostSpace();
         Pump();
     }
+}
+
+// Assistive technology sees the window named by its caption, the captions as
+// static text, the table as a graphic, the dial as a slider it can set (within
+// the dial's range) and the logo as a link whose default action is its click.
+TEST_F(Win32WindowTest, ActiveAccessibility) {
+    int clicks = 0;
+    Form1->Image1->OnClick = [&](TObject*) { ++clicks; };
+    TAccessibleClient client(Form1->Handle());
+    ASSERT_TRUE(client.Connected()) << "no IAccessible for the client area";
+    const TAccessibleElement self = client.Element(0);
+    EXPECT_EQ(self.role, RoleClient);
+    EXPECT_EQ(self.name, "billiards");
+
+    std::map<long, std::vector<long>> byRole; // role: children
+    std::vector<std::string> texts;
+    const long n = client.ChildCount();
+    for (long i = 1; i <= n; ++i) {
+        const TAccessibleElement e = client.Element(i);
+        byRole[e.role].push_back(i);
+        if (e.role == RoleStaticText) {
+            texts.push_back(e.name);
+        }
+    }
+    EXPECT_EQ(byRole[RoleStaticText].size(), 7u);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "<space> to STOP / RESET"), texts.end());
+    ASSERT_EQ(byRole[RoleGraphic].size(), 1u);
+    EXPECT_EQ(client.Element(byRole[RoleGraphic][0]).name, "billiards table");
+    EXPECT_EQ(client.HitTest(500, 300), byRole[RoleGraphic][0]) << "the table's place";
+    ASSERT_EQ(byRole[RoleSlider].size(), 1u);
+    ASSERT_EQ(byRole[RoleLink].size(), 1u);
+    const long dial = byRole[RoleSlider][0];
+    const long logo = byRole[RoleLink][0];
+    EXPECT_EQ(client.Element(dial).name, "speed");
+    EXPECT_EQ(client.Element(dial).value, "60");
+    EXPECT_EQ(client.Element(logo).name, "goto website");
+    EXPECT_EQ(client.Element(logo).defaultAction, "Jump");
+
+    // Values set from outside go through the dial's own clamped path.
+    const struct {
+        const wchar_t* value;
+        bool accepted;
+        int position;
+    } values[] = {{L"75", true, 75}, {L"500", true, 100}, {L"-3", true, 0}, {L"abc", false, 0}};
+    for (const auto& v : values) {
+        const long status = client.SetValue(dial, v.value);
+        EXPECT_EQ(status == 0, v.accepted) << "put_accValue " << static_cast<int>(v.value[0]);
+        EXPECT_EQ(SpeedDial->position(), v.position);
+        EXPECT_EQ(client.Element(dial).value, std::to_string(v.position));
+    }
+    Pump();
+    EXPECT_FALSE(TAccessibleClient::ValueChanges().empty())
+        << "no EVENT_OBJECT_VALUECHANGE for the dial";
+    for (const long child : TAccessibleClient::ValueChanges()) {
+        EXPECT_EQ(child, dial);
+    }
+    // The link's action opens the address once, as a click does.
+    EXPECT_EQ(client.DoDefaultAction(logo), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NE(client.DoDefaultAction(byRole[RoleGraphic][0]), 0) << "the table has no action";
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/forms/win32/windows_api.h"
 
+#include <oleacc.h>
+
 namespace {
 
 HWND Hwnd(TWindowHandle h) {
@@ -182,4 +184,138 @@ TColor SystemColour(int index) {
 void SetSystemColours(const std::vector<int>& indices, const std::vector<TColor>& colours) {
     std::vector<COLORREF> values(colours.begin(), colours.end());
     SetSysColors(static_cast<int>(indices.size()), indices.data(), values.data());
+}
+
+// ------------------------------------------------------------ accessibility
+
+namespace {
+
+std::vector<long> ValueChangeLog;
+HWND ValueChangeWindow = nullptr;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                         DWORD) {
+    if (event == EVENT_OBJECT_VALUECHANGE && hwnd == ValueChangeWindow && object == OBJID_CLIENT) {
+        ValueChangeLog.push_back(child);
+    }
+}
+
+std::string Narrowed(BSTR b) {
+    std::string out;
+    if (b) {
+        for (const wchar_t* p = b; *p; ++p) {
+            out += static_cast<char>(*p < 128 ? *p : '?');
+        }
+        SysFreeString(b);
+    }
+    return out;
+}
+
+VARIANT ChildId(long child) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = child;
+    return v;
+}
+
+} // namespace
+
+TAccessibleClient::TAccessibleClient(TWindowHandle window) : window_(window) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* acc = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(Hwnd(window), static_cast<DWORD>(OBJID_CLIENT),
+                                             IID_IAccessible, reinterpret_cast<void**>(&acc)))) {
+        object_ = acc;
+    }
+    ValueChangeLog.clear();
+    ValueChangeWindow = Hwnd(window);
+    // Out of context: the events come as messages to this thread.
+    hook_ = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
+                            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+}
+
+TAccessibleClient::~TAccessibleClient() {
+    if (hook_) {
+        UnhookWinEvent(static_cast<HWINEVENTHOOK>(hook_));
+    }
+    if (object_) {
+        static_cast<IAccessible*>(object_)->Release();
+    }
+    ValueChangeWindow = nullptr;
+}
+
+long TAccessibleClient::ChildCount() const {
+    long n = -1;
+    if (object_) {
+        static_cast<IAccessible*>(object_)->get_accChildCount(&n);
+    }
+    return n;
+}
+
+TAccessibleElement TAccessibleClient::Element(long child) const {
+    TAccessibleElement e;
+    auto* acc = static_cast<IAccessible*>(object_);
+    if (!acc) {
+        return e;
+    }
+    const VARIANT id = ChildId(child);
+    VARIANT v;
+    VariantInit(&v);
+    if (SUCCEEDED(acc->get_accRole(id, &v)) && v.vt == VT_I4) {
+        e.role = v.lVal;
+    }
+    VariantInit(&v);
+    if (SUCCEEDED(acc->get_accState(id, &v)) && v.vt == VT_I4) {
+        e.state = v.lVal;
+    }
+    BSTR b = nullptr;
+    if (acc->get_accName(id, &b) == S_OK) {
+        e.name = Narrowed(b);
+    }
+    b = nullptr;
+    if (acc->get_accValue(id, &b) == S_OK) {
+        e.value = Narrowed(b);
+    }
+    b = nullptr;
+    if (acc->get_accDefaultAction(id, &b) == S_OK) {
+        e.defaultAction = Narrowed(b);
+    }
+    return e;
+}
+
+long TAccessibleClient::SetValue(long child, const std::wstring& value) const {
+    auto* acc = static_cast<IAccessible*>(object_);
+    if (!acc) {
+        return -1;
+    }
+    BSTR b = SysAllocString(value.c_str());
+    const HRESULT hr = acc->put_accValue(ChildId(child), b);
+    SysFreeString(b);
+    return static_cast<long>(hr);
+}
+
+long TAccessibleClient::DoDefaultAction(long child) const {
+    auto* acc = static_cast<IAccessible*>(object_);
+    return acc ? static_cast<long>(acc->accDoDefaultAction(ChildId(child))) : -1;
+}
+
+long TAccessibleClient::HitTest(int x, int y) const {
+    auto* acc = static_cast<IAccessible*>(object_);
+    if (!acc) {
+        return -1;
+    }
+    const int dpi = TWindowDriver(window_).Dpi();
+    POINT p{MulDiv(x, dpi, 96), MulDiv(y, dpi, 96)};
+    ClientToScreen(Hwnd(window_), &p);
+    VARIANT v;
+    VariantInit(&v);
+    if (acc->accHitTest(p.x, p.y, &v) != S_OK || v.vt != VT_I4) {
+        return -1;
+    }
+    return v.lVal;
+}
+
+std::vector<long> TAccessibleClient::ValueChanges() {
+    return ValueChangeLog;
 }

@@ -75,6 +75,47 @@ class TWindowDriver {
     TWindowHandle window_;
 };
 
+// What assistive technology learns of a window's client area through Active
+// Accessibility, asked as a screen reader asks (AccessibleObjectFromWindow).
+struct TAccessibleElement {
+    long role = 0; // the system's ROLE_SYSTEM_ number
+    std::string name;
+    std::string value;
+    std::string defaultAction;
+    long state = 0;
+};
+inline constexpr long RoleClient = 10;
+inline constexpr long RoleStaticText = 41;
+inline constexpr long RoleGraphic = 40;
+inline constexpr long RoleSlider = 51;
+inline constexpr long RoleLink = 30;
+
+class TAccessibleClient {
+  public:
+    explicit TAccessibleClient(TWindowHandle window);
+    ~TAccessibleClient();
+    TAccessibleClient(const TAccessibleClient&) = delete;
+    TAccessibleClient& operator=(const TAccessibleClient&) = delete;
+
+    bool Connected() const { return object_ != nullptr; }
+    long ChildCount() const;
+    // Child 0 is the client area itself; 1.. its children.
+    TAccessibleElement Element(long child) const;
+    // The status of put_accValue and accDoDefaultAction (0: done).
+    long SetValue(long child, const std::wstring& value) const;
+    long DoDefaultAction(long child) const;
+    // The child at a point of the client area (program pixels); -1 for none.
+    long HitTest(int x, int y) const;
+    // Value changes the system reported for this window since the client was made
+    // (EVENT_OBJECT_VALUECHANGE), by child; delivered while messages are dispatched.
+    static std::vector<long> ValueChanges();
+
+  private:
+    TWindowHandle window_;
+    void* object_ = nullptr;
+    void* hook_ = nullptr;
+};
+
 // The system's colour at an index, and a change of some of them for the
 // whole desktop (every window hears of it).
 TColor SystemColour(int index);
