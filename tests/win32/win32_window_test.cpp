@@ -412,26 +412,60 @@ TEST_F(Win32WindowTest, DoubleClicksArriveAsTheLinuxBuildHasThem) {
 }
 
 TEST_F(Win32WindowTest, MinimiseAndRestoreInTheMiddleOfAShot) {
-    std::map<long, std::pair<bool, float>> seen; // frame: minimised, red ball's x
+    // The window system minimises and restores in its own time (under Wine the
+    // X window manager has its say): each step waits, frame by frame, until
+    // the window is seen in the state asked for, letting the system go on
+    // between frames meanwhile.
+    enum class TPhase { Shooting, MinimiseAsked, Down, RestoreAsked, Up } phase = TPhase::Shooting;
+    long downAt = 0;
+    long upAt = 0;
+    float xWhenDown = 0;
+    float xBeforeRestore = 0;
+    bool downBeforeRestore = false;
     Hook.onFrame = [&](long frame) {
-        seen[frame] = {window_->Minimised(), Balls[0].X};
-        if (frame == 3) {
-            window_->PostSystemCommand(TSystemCommand::Minimise);
-        } else if (frame == 10) {
-            window_->PostSystemCommand(TSystemCommand::Restore);
-        } else if (frame == 15) {
-            PostSpace();
+        if (phase != TPhase::Shooting && phase != TPhase::Up) {
+            TWindowDriver::Idle();
+        }
+        switch (phase) {
+        case TPhase::Shooting:
+            if (frame == 3) {
+                window_->PostSystemCommand(TSystemCommand::Minimise);
+                phase = TPhase::MinimiseAsked;
+            }
+            break;
+        case TPhase::MinimiseAsked:
+            if (window_->Minimised()) {
+                downAt = frame;
+                xWhenDown = Balls[0].X;
+                phase = TPhase::Down;
+            }
+            break;
+        case TPhase::Down:
+            if (frame >= downAt + 20) {
+                xBeforeRestore = Balls[0].X;
+                downBeforeRestore = window_->Minimised();
+                window_->PostSystemCommand(TSystemCommand::Restore);
+                phase = TPhase::RestoreAsked;
+            }
+            break;
+        case TPhase::RestoreAsked:
+            if (!window_->Minimised()) {
+                upAt = frame;
+                PostSpace();
+                phase = TPhase::Up;
+            }
+            break;
+        case TPhase::Up:
+            break;
         }
     };
     ShootRedRight();
     EXPECT_FALSE(Running);
-    EXPECT_EQ(Hook.frames, 16);
-    ASSERT_TRUE(seen.count(6) && seen.count(9) && seen.count(12));
-    EXPECT_TRUE(seen[6].first) << "the window was not minimised by frame 6";
-    EXPECT_FALSE(seen[12].first) << "the window was not restored by frame 12";
+    ASSERT_EQ(phase, TPhase::Up) << "the window was not minimised and restored during the shot";
+    EXPECT_EQ(Hook.frames, upAt + 1);
     // The shot went on while the window was down.
-    EXPECT_GT(seen[9].second, seen[6].second);
-    EXPECT_FALSE(window_->Minimised());
+    EXPECT_TRUE(downBeforeRestore);
+    EXPECT_GT(xBeforeRestore, xWhenDown);
     ASSERT_TRUE(WaitUntilShown());
     // Restored, the window shows the balls where they ended.
     const TWindowPicture g = Grab();
