@@ -247,6 +247,11 @@ TEST_F(Win32WindowTest, StartUpPicture) {
     // The logo's key colour is nowhere: the window shows through.
     EXPECT_EQ(CountIn(g, 888, 528, 967, 547, RGB(253, 253, 253)), 0);
     EXPECT_GT(CountIn(g, 888, 528, 967, 547, SystemColour(ButtonFaceIndex)), 0);
+    // The logo's hint is the window's one tooltip, over the logo.
+    const auto tips = window_->Tooltips();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].text, "goto website");
+    EXPECT_EQ(tips[0].area, (TRect{888, 528, 888 + 79, 528 + 19}));
 }
 
 TEST_F(Win32WindowTest, EachPixelIsAWholeBlockOfTheScreen) {

@@ -177,6 +177,48 @@ void TWindowDriver::Idle() {
     Sleep(10);
 }
 
+std::vector<TWindowDriver::TTooltip> TWindowDriver::Tooltips() const {
+    struct TSearch {
+        HWND owner;
+        std::vector<HWND> found;
+    } search{Hwnd(window_), {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(l);
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0 && GetWindow(w, GW_OWNER) == s->owner) {
+                s->found.push_back(w);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    std::vector<TTooltip> out;
+    const int dpi = Dpi();
+    for (HWND tip : search.found) {
+        const auto n = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t text[256] = {};
+            TTTOOLINFOW ti{};
+            ti.cbSize = sizeof(ti);
+            ti.lpszText = text;
+            if (!SendMessageW(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i),
+                              reinterpret_cast<LPARAM>(&ti))) {
+                continue;
+            }
+            TTooltip t;
+            for (const wchar_t* p = text; *p; ++p) {
+                t.text += static_cast<char>(*p < 128 ? *p : '?');
+            }
+            t.area = TRect{MulDiv(ti.rect.left, 96, dpi), MulDiv(ti.rect.top, 96, dpi),
+                           MulDiv(ti.rect.right, 96, dpi), MulDiv(ti.rect.bottom, 96, dpi)};
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
 TColor SystemColour(int index) {
     return static_cast<TColor>(GetSysColor(index)) & 0x00FFFFFFu;
 }

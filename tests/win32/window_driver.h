@@ -67,6 +67,14 @@ class TWindowDriver {
 
     TWindowPicture Grab() const;
 
+    // The tools of the window's tooltips: each one's text and its area, in
+    // the program's client pixels.
+    struct TTooltip {
+        std::string text;
+        TRect area;
+    };
+    std::vector<TTooltip> Tooltips() const;
+
     // Lets the system go on for a moment (between dispatches while waiting
     // for it to map, restore or paint a window).
     static void Idle();

@@ -362,10 +362,10 @@ void TWin32Form::Show(bool first) {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
+    // Painted with the next dispatch of messages, not inside this call.
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(hwnd_);
-    UpdateWindow(hwnd_);
 }
 
 void TWin32Form::Hide() {
@@ -386,6 +386,9 @@ void TWin32Form::Close() {
 
 void TWin32Form::Withdraw() {
     withdrawn_ = true;
+    // Nothing is told of the capture's end any more: the controls are going.
+    mouseHolder_ = nullptr;
+    hover_ = nullptr;
     if (GetCapture() == hwnd_) {
         ReleaseCapture();
     }
