@@ -25,9 +25,11 @@
 // Rules every window system keeps:
 // - Everything runs on the one user-interface thread; no call may come from
 //   another thread.
-// - A peer's virtual functions never call back into the neutral half
-//   synchronously, except where a function below says so (Repaint, Close,
-//   ProcessMessages, WaitAndDispatch).
+// - A peer's virtual functions call back into the neutral half synchronously
+//   only where a function below says so: Repaint (PaintRequested), Show and
+//   SetClientSize (PaintRequested, where the window system paints at once),
+//   Close (CloseRequested), and ProcessMessages and WaitAndDispatch, which run
+//   whatever the dispatched events call.
 // - Once its neutral object is being destroyed, a peer calls nothing back: the
 //   destructor of the peer ends every callback (a form first calls Withdraw()).
 // - Coordinates are the window's client pixels at 96 pixels per inch, the
