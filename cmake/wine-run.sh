@@ -5,13 +5,21 @@
 # through it, several at a time, so the prefix is made once, under a lock, by the first run. Wine's
 # own messages are off (WINEDEBUG=-all): a test's output is the program's alone. The program's
 # exit code is this script's.
+#
+# Each program starts in about 3 seconds when it is the prefix's only one (Wine starts its
+# services for it and ends them after it), in under half a second while another program of the
+# prefix runs. A test run keeps one there (scripts/windows-test):
+#   exec 8> >(cmake/wine-run.sh PREFIX cmd >/dev/null)    # waits for commands on its input
+#   ... ctest ...
+#   exec 8>&-                                               # its input ends, and so does it
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
   echo "usage: wine-run.sh PREFIX PROGRAM [ARGS...]" >&2
   exit 2
 fi
-prefix="$1"
+# Wine wants an absolute path.
+prefix="$(realpath -m "$1")"
 shift
 
 export WINEPREFIX="$prefix"
@@ -36,7 +44,7 @@ if [ ! -f "$marker" ]; then
   flock 9
   if [ ! -f "$marker" ]; then
     # Made without a display: wineboot has no window to show.
-    if ! DISPLAY= WAYLAND_DISPLAY= "$wine_bin" wineboot -i >"$prefix.wineboot.log" 2>&1; then
+    if ! env -u DISPLAY -u WAYLAND_DISPLAY "$wine_bin" wineboot -i >"$prefix.wineboot.log" 2>&1; then
       echo "wine-run.sh: wineboot could not make the prefix $prefix:" >&2
       tail -n 20 "$prefix.wineboot.log" >&2
       exit 2

@@ -16,9 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One file to ship: libstdc++, libgcc and winpthread linked in, so that every program imports
-# only Windows' own DLLs and runs from any folder (no libstdc++-6.dll beside it).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# libstdc++, libgcc and winpthread are linked in statically: the top CMakeLists.txt says so for
+# every Windows build, whatever linker flags a builder gives.
 
 # Every built program runs under Wine, in a prefix of its own inside the build folder (made on the
 # first run): the tests, the test discovery, the icon writer.
