@@ -15,7 +15,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d /tmp/billiards-pace.XXXXXX)"
 export WINEPREFIX="${WINEPREFIX:-$work/prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-# shellcheck source=../../tests/end_to_end/compositors.sh
+# shellcheck source-path=SCRIPTDIR source=../../tests/end_to_end/compositors.sh
 source "$here/../../tests/end_to_end/compositors.sh"
 cleanup() {
     wineserver -k 2>/dev/null || true
@@ -24,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    DISPLAY= wine wineboot -i >/dev/null 2>&1
+    env -u DISPLAY wine wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
 X11_LOG_DIR="$work" x11_start 1

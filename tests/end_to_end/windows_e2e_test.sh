@@ -99,15 +99,15 @@ trap 'exit 130' INT
 if [[ ! -f "$PREFIX/.billiards-e2e-ready" ]]; then
     log "making the Wine prefix $PREFIX"
     mkdir -p "$PREFIX"
-    DISPLAY= wine wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$WORK/wineboot.log")"
+    env -u DISPLAY wine wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$WORK/wineboot.log")"
     wineserver -w
     touch "$PREFIX/.billiards-e2e-ready"
 fi
 # One retry: a wine started while the previous one's wineserver is still going away may fail.
 reg() {
-    DISPLAY= wine reg add "$@" /f >/dev/null 2>&1 && return
+    env -u DISPLAY wine reg add "$@" /f >/dev/null 2>&1 && return
     wineserver -w
-    DISPLAY= wine reg add "$@" /f >/dev/null 2>&1 || fail "wine reg add $* failed"
+    env -u DISPLAY wine reg add "$@" /f >/dev/null 2>&1 || fail "wine reg add $* failed"
 }
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI"
 reg 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD /d "$DPI"
@@ -125,9 +125,9 @@ else
     done
 fi
 wineserver -w
-FACE="$(DISPLAY= wine reg query 'HKCU\Control Panel\Colors' /v ButtonFace 2>/dev/null |
+FACE="$(env -u DISPLAY wine reg query 'HKCU\Control Panel\Colors' /v ButtonFace 2>/dev/null |
     awk '/ButtonFace/ {print $3","$4","$5}' | tr -d '\r')"
-TEXT="$(DISPLAY= wine reg query 'HKCU\Control Panel\Colors' /v WindowText 2>/dev/null |
+TEXT="$(env -u DISPLAY wine reg query 'HKCU\Control Panel\Colors' /v WindowText 2>/dev/null |
     awk '/WindowText/ {print $3","$4","$5}' | tr -d '\r')"
 wineserver -w
 log "prefix ready: $DPI DPI, colours $COLOURS (button face $FACE, window text $TEXT)"
@@ -145,7 +145,7 @@ export PATH="$WORK/bin:$PATH"
 
 # --- the display ------------------------------------------------------------------------------
 
-# shellcheck source=compositors.sh
+# shellcheck source-path=SCRIPTDIR source=compositors.sh
 source "$E2E_DIR/compositors.sh"
 X11_LOG_DIR="$WORK" X11_WIDTH=1280 X11_HEIGHT=1024 COMPOSITOR_TIMEOUT=$((30 * SCALE)) \
     x11_start "$UNIT" 2>"$WORK/x11.err" || fail "the X server did not start: $(cat "$WORK/x11.err")"
@@ -274,7 +274,8 @@ check_pixels startup <<EOF
 596 176 254,254,254 white ball's centre (table 580,160)
 3 530 $FACE the window's background (button face)
 EOF
-text_hex="$(printf '#%02X%02X%02X' ${TEXT//,/ })"
+IFS=, read -r tr tg tb <<<"$TEXT"
+text_hex="$(printf '#%02X%02X%02X' "$tr" "$tg" "$tb")"
 label_text="$(convert "$WORK/startup.ppm" -crop 94x13+16+520 +repage -depth 8 txt:- | grep -c "$text_hex" || true)"
 log "  \"mouse down on ball\": $label_text pixels in the window-text colour $text_hex"
 ((label_text > 20)) || note_error "the first caption shows $label_text pixels of the window-text colour"

@@ -36,7 +36,7 @@ done
 wineserver -w
 
 # A screen of 1280 x 1024 at 96 DPI, twice as large each way at 192.
-# shellcheck source=../end_to_end/compositors.sh
+# shellcheck source-path=SCRIPTDIR source=../end_to_end/compositors.sh
 source "$here/../end_to_end/compositors.sh"
 logs="$(mktemp -d /tmp/billiards-win32-tests.XXXXXX)"
 trap 'wineserver -k 2>/dev/null; x11_stop; rm -rf "$logs"' EXIT
