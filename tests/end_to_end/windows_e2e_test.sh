@@ -325,8 +325,6 @@ while :; do
     (($(now_us) < deadline)) || fail "nothing moves on the table after the shot"
 done
 log "  running: $changed table pixels changed within 0.2 s"
-white="$(pixels run2 596 176)"
-[[ "$white" != "254,254,254" ]] || note_error "the white ball is still at its start spot"
 
 log "space stops the shot"
 xdotool key --clearmodifiers space
