@@ -40,33 +40,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-passed=0
-failed=0
-# check [--show] WHAT COMMAND...: runs the command; shows what it printed when it fails, or
-# always with --show.
-check() {
-    local show=0 what
-    if [[ "$1" == --show ]]; then
-        show=1
-        shift
-    fi
-    what="$1"
-    shift
-    if "$@" >"$work/out" 2>&1; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-        if ((show)); then sed "s/^/    /" "$work/out"; fi
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-        sed 's/^/    /' "$work/out"
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    ((failed == 0))
-    exit
-}
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$here/checks.sh"
 
 for tool in wine wineserver winepath wixl wrestool icotool x86_64-w64-mingw32-objdump unzip strings; do
     if ! command -v "$tool" >/dev/null 2>&1; then
