@@ -13,7 +13,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/system/clocks.h"
-#include "simulation/cycle_counter.h"
+#include "simulation/clock_seam.h"
 
 // The clocks of step 1. A caller that watches the clocks (the window bench
 // times the calibration by its reads) passes its own.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "simulation/clock_seam.h"
+
 // Counter ticks per microsecond; 0 until CalibrateCycleCounter has run.
 extern std::int64_t TicksPerMicrosecond;
 
@@ -17,12 +19,3 @@ void CalibrateCycleCounter();
 
 // The system's millisecond count: unsigned 32-bit, wrapping, possibly coarse.
 std::uint32_t GetTickCount();
-
-// The seam through which both clocks are read: the simulation calls no clock of
-// the operating system itself. The program installs the system's clocks
-// (platform/system) at start-up, the tests their fakes. Until both are
-// installed, each counts its own reads: the calibration and the pacing still end,
-// and nothing reads a clock that is not there.
-using TickCountSource = std::uint32_t (*)();
-using CycleCounterSource = std::int64_t (*)();
-void SetClockSources(TickCountSource tickCount, CycleCounterSource cycleCounter);
