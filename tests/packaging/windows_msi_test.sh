@@ -8,8 +8,7 @@
 #     name, version, publisher, icon and licence; the program carries its resources (version,
 #     manifest, icon: wrestool) and is a GUI program (objdump -p);
 #   - the installed program starts on an X server (Xvfb + openbox), shows its window and ends with
-#     exit code 0 when the window manager closes it (left out, saying so, while the packages hold
-#     the placeholder that stands in for a program the Windows build does not have yet);
+#     exit code 0 when the window manager closes it;
 #   - msiexec /x /qn leaves no file, folder, shortcut or registry entry;
 #   - a newer version (the same installer source, its version raised) replaces the installed one,
 #     leaving one entry; the older one is then refused; removing the newer leaves nothing.
@@ -65,9 +64,7 @@ else
     echo "usage: windows_msi_test.sh [PACKAGE.msi PACKAGE.zip]" >&2
     exit 2
 fi
-placeholder=0
-[[ "$(basename "$msi")" == *-placeholder.msi ]] && placeholder=1
-# billiards-VERSION-windows-x64[-placeholder].msi
+# billiards-VERSION-windows-x64.msi
 version="$(basename "$msi" | sed -n 's/^billiards-\([0-9.]*\)-windows-x64.*\.msi$/\1/p')"
 publisher="$(sed -n 's/^Copyright ([cC]) [0-9, -]* //p' "$root/LICENSE" | head -n 1)"
 echo "installer: $msi (version $version)"
@@ -152,22 +149,20 @@ the_entry() {
     # The entry's icon: Windows Installer keeps the product's icon in its own folder, under the
     # product code, and names it in DisplayIcon. Wine 8's msi keeps the file but writes no
     # DisplayIcon; where there is one, it has to name that file.
-    if ((placeholder == 0)) || [[ -n "$(wrestool -l -t 14 "$work/zip/billiards.exe" 2>/dev/null)" ]]; then
-        local code cached
-        code="${key##*\\}"
-        cached="$c/windows/Installer/$code/billiards.ico"
-        [[ -f "$cached" ]] || { echo "no icon kept for the entry at $cached"; return 1; }
-        echo "icon: ${cached#"$c/"}: $(icotool -l "$cached" | grep -c -- --icon) images"
-        [[ "$(icotool -l "$cached" | grep -c -- --icon)" -eq 8 ]] || { echo "not the program's icon"; return 1; }
-        if [[ -n "$icon" && "$icon" != *"$code"*billiards.ico* ]]; then
-            echo "DisplayIcon names $icon"
-            return 1
-        fi
+    local code cached
+    code="${key##*\\}"
+    cached="$c/windows/Installer/$code/billiards.ico"
+    [[ -f "$cached" ]] || { echo "no icon kept for the entry at $cached"; return 1; }
+    echo "icon: ${cached#"$c/"}: $(icotool -l "$cached" | grep -c -- --icon) images"
+    [[ "$(icotool -l "$cached" | grep -c -- --icon)" -eq 8 ]] || { echo "not the program's icon"; return 1; }
+    if [[ -n "$icon" && "$icon" != *"$code"*billiards.ico* ]]; then
+        echo "DisplayIcon names $icon"
+        return 1
     fi
 }
 
 # The shipped program: a GUI program (subsystem 2) importing only Windows' own DLLs, with its
-# version and manifest resources, and its icon unless it is the placeholder of a build without one.
+# version, manifest and icon resources.
 the_program() {
     local exe="$work/zip/billiards.exe" dlls
     x86_64-w64-mingw32-objdump -p "$exe" >"$work/objdump"
@@ -182,9 +177,7 @@ the_program() {
     wrestool -l "$exe" | grep -q 'type=version' || { echo "no version resource"; return 1; }
     wrestool -l "$exe" | grep -q 'type=24' || wrestool -l "$exe" | grep -q 'type=manifest' ||
         { echo "no manifest"; return 1; }
-    if ((placeholder == 0)); then
-        wrestool -l "$exe" | grep -q 'type=group_icon' || { echo "no icon"; return 1; }
-    fi
+    wrestool -l "$exe" | grep -q 'type=group_icon' || { echo "no icon"; return 1; }
 }
 
 # Starts the installed program on its own X server and closes it with the window manager's close.
@@ -280,11 +273,7 @@ check --show "the program: GUI subsystem, Windows' DLLs only, its resources" the
 check --show "msiexec /i /qn installs the files into Program Files\\billiards" installed_files
 check --show "a Start menu shortcut to the program" the_shortcut
 check --show "an uninstall entry with name, version, publisher, icon and licence" the_entry
-if ((placeholder)); then
-    echo "skipped: starting the installed program: the packages hold the placeholder, which stands in for a billiards.exe the Windows build does not make yet"
-else
-    check --show "the installed program starts, shows its window and ends with 0 when closed" starts_and_closes
-fi
+check --show "the installed program starts, shows its window and ends with 0 when closed" starts_and_closes
 check --show "msiexec /x /qn leaves nothing" uninstalled "$msi"
 check "a newer installer from the same source" newer_msi
 check --show "the newer version replaces the older: one entry" newer_replaces_older
