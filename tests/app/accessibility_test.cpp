@@ -82,16 +82,24 @@ TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
         std::string name;
         bool hasValue;
         QStringList actions;
+        bool focusable;
     };
     const std::vector<Case> cases = {
-        {"table", QtWidget(*Form1->PaintBox1), QAccessible::Graphic, "billiards table", false, {}},
-        {"dial", QtWidget(*SpeedDial), QAccessible::Slider, "speed", true, {}},
+        {"table",
+         QtWidget(*Form1->PaintBox1),
+         QAccessible::Graphic,
+         "billiards table",
+         false,
+         {},
+         false},
+        {"dial", QtWidget(*SpeedDial), QAccessible::Slider, "speed", true, {}, true},
         {"logo",
          QtWidget(*Form1->Image1),
          QAccessible::Link,
          "goto website",
          false,
-         {QAccessibleActionInterface::pressAction()}},
+         {QAccessibleActionInterface::pressAction()},
+         true},
     };
     QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
     ASSERT_NE(window, nullptr);
@@ -107,7 +115,7 @@ TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
         EXPECT_EQ(a->actionInterface()->actionNames(), c.actions);
         // Found by walking down from the window, as a screen reader walks.
         EXPECT_GE(window->indexOfChild(a), 0);
-        EXPECT_FALSE(a->state().focusable) << "no new keyboard focus";
+        EXPECT_EQ(a->state().focusable, c.focusable);
     }
 }
 
