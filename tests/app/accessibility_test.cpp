@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -72,6 +73,35 @@ TEST_F(AccessibleWindow, CaptionsAreStaticText) {
         EXPECT_EQ(a->role(), QAccessible::StaticText);
         EXPECT_EQ(Name(a), caption);
     }
+}
+
+// A listener hears the slider by its caption, and not the signs beside it.
+TEST_F(AccessibleWindow, TheDialIsLabelledByItsCaptionAndTheSignsAreLeftOut) {
+    QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::pair<TLabel*, bool>> labels = {
+        {Form1->Label1, true},  {Form1->Label4, true},  {Form1->Label5, true},
+        {Form1->Label6, false}, {Form1->Label7, false},
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < window->childCount(); ++i) {
+        ASSERT_NE(window->child(i), nullptr);
+        EXPECT_EQ(window->indexOfChild(window->child(i)), i);
+        if (window->child(i)->role() == QAccessible::StaticText) {
+            names.push_back(Name(window->child(i)));
+        }
+    }
+    for (const auto& [label, listed] : labels) {
+        SCOPED_TRACE(label->Caption());
+        EXPECT_EQ(window->indexOfChild(Of(QtLabel(*label))) >= 0, listed);
+        EXPECT_EQ(std::count(names.begin(), names.end(), label->Caption()), listed ? 1 : 0);
+    }
+    const auto by = Dial()->relations(QAccessible::Label);
+    ASSERT_EQ(by.size(), 1);
+    EXPECT_EQ(by[0].first->object(), QtLabel(*Form1->Label5));
+    EXPECT_EQ(Name(Dial()), "speed");
+    // The caption as it stands on screen.
+    EXPECT_EQ(QtLabel(*Form1->Label5)->text().toStdString(), "speed");
 }
 
 TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
