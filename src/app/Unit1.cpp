@@ -97,6 +97,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     // a listener already: read between "speed" and its value they are noise.
     Label6->SetAccessibleHidden(true);
     Label7->SetAccessibleHidden(true);
+    // "<space>" and "/" read aloud as "less than space greater than" and "slash".
+    Label4->SetAccessibleDescription("Space: stop or reset");
 
     Image1 = new TImage(this);
     Image1->AutoSize = true;

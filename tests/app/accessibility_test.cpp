@@ -100,8 +100,11 @@ TEST_F(AccessibleWindow, TheDialIsLabelledByItsCaptionAndTheSignsAreLeftOut) {
     ASSERT_EQ(by.size(), 1);
     EXPECT_EQ(by[0].first->object(), QtLabel(*Form1->Label5));
     EXPECT_EQ(Name(Dial()), "speed");
-    // The caption as it stands on screen.
+    // The captions as they stand on screen; the one with signs has a spoken form besides.
     EXPECT_EQ(QtLabel(*Form1->Label5)->text().toStdString(), "speed");
+    QAccessibleInterface* space = Of(QtLabel(*Form1->Label4));
+    EXPECT_EQ(Name(space), "<space> to STOP / RESET");
+    EXPECT_EQ(space->text(QAccessible::Description).toStdString(), "Space: stop or reset");
 }
 
 TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {

@@ -107,6 +107,7 @@ class TFakeLabelPeer final : public TLabelPeer {
     }
     void SetFocusControl(TWindowHandle) override {}
     void SetAccessibleHidden(bool h) override { hidden = h; }
+    void SetAccessibleDescription(const std::string&) override {}
     std::string caption;
     TRect bounds;
     bool hidden = false;

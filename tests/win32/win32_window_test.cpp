@@ -590,6 +590,10 @@ TEST_F(Win32WindowTest, ActiveAccessibility) {
         byRole[e.role].push_back(i);
         if (e.role == RoleStaticText) {
             texts.push_back(e.name);
+            // The caption with signs has a spoken form besides; the others none.
+            EXPECT_EQ(e.description,
+                      e.name == "<space> to STOP / RESET" ? "Space: stop or reset" : "")
+                << e.name;
         }
     }
     // The captions, without the signs "+" and "-", which only repeat what

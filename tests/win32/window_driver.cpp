@@ -333,6 +333,10 @@ TAccessibleElement TAccessibleClient::Element(long child) const {
     if (acc->get_accDefaultAction(id, &b) == S_OK) {
         e.defaultAction = Narrowed(b);
     }
+    b = nullptr;
+    if (acc->get_accDescription(id, &b) == S_OK) {
+        e.description = Narrowed(b);
+    }
     return e;
 }
 

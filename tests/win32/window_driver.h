@@ -92,6 +92,7 @@ struct TAccessibleElement {
     std::string name;
     std::string value;
     std::string defaultAction;
+    std::string description;
     long state = 0;
 };
 inline constexpr long RoleClient = 10;

@@ -299,6 +299,9 @@ class TLabelPeer {
     // For assistive technology: the label is left out of the window's
     // accessible tree (it only repeats what the control it stands by says).
     virtual void SetAccessibleHidden(bool hidden) = 0;
+    // For assistive technology: a spoken form of the caption (UTF-8; empty:
+    // none), told beside the caption, which stays as it is on screen.
+    virtual void SetAccessibleDescription(const std::string& description) = 0;
 };
 std::unique_ptr<TLabelPeer> CreateLabelPeer(TLabel& label);
 

@@ -82,6 +82,12 @@ void TLabel::SetAccessibleHidden(bool hidden) {
     }
 }
 
+void TLabel::SetAccessibleDescription(const std::string& description) {
+    if (peer_) {
+        peer_->SetAccessibleDescription(description);
+    }
+}
+
 void TLabel::Apply() {
     // Sized to the text: as wide as the caption's advance, one line high.
     if (AutoSize) {

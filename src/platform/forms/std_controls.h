@@ -68,6 +68,9 @@ class TLabel : public TComponent {
     // beside a control that says nothing the control does not say itself).
     // The label shows on screen as ever.
     void SetAccessibleHidden(bool hidden);
+    // For assistive technology: how the caption is said where its signs read
+    // badly aloud ("<space>"). The caption on screen stays as it is.
+    void SetAccessibleDescription(const std::string& description);
 
   private:
     void Apply();

@@ -135,6 +135,12 @@ class TQtLabelPeer final : public TLabelPeer {
         }
     }
 
+    void SetAccessibleDescription(const std::string& description) override {
+        if (label_) {
+            label_->setAccessibleDescription(QString::fromStdString(description));
+        }
+    }
+
     void SetAccessibleHidden(bool hidden) override {
         if (label_) {
             HideFromAssistiveTechnology(label_, hidden);

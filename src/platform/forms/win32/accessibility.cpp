@@ -160,7 +160,11 @@ class TFormAccessible final : public IAccessible {
         }
         return IsSelf(child) || c ? S_FALSE : E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override {
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
+        const TWin32Child* c = Child(child);
+        if (c && out && !c->Description().empty()) {
+            return String(c->Description(), out);
+        }
         return Nothing(out);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {

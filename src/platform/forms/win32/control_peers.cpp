@@ -264,6 +264,8 @@ class TWin32Label final : public TLabelPeer, public TWin32Child {
     // a client names a control from its own name, which the dial has.
     void SetFocusControl(TWindowHandle) override {}
     void SetAccessibleHidden(bool hidden) override { hidden_ = hidden; }
+    void SetAccessibleDescription(const std::string& d) override { description_ = d; }
+    std::string Description() const override { return description_; }
     void DpiChanged() override { DropFont(); }
 
   private:
@@ -280,6 +282,7 @@ class TWin32Label final : public TLabelPeer, public TWin32Child {
     HFONT font_handle_ = nullptr;
     int fontDpi_ = 0;
     bool hidden_ = false;
+    std::string description_;
 };
 
 std::unique_ptr<TLabelPeer> CreateLabelPeer(TLabel& label) {

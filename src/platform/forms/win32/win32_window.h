@@ -94,6 +94,8 @@ class TWin32Child {
     // Left out of the accessible children (a label that only repeats what the
     // control beside it says).
     virtual bool AccessibleHidden() const { return false; }
+    // A spoken form of a label's text, if it has one.
+    virtual std::string Description() const { return {}; }
     // A hint, shown as a tooltip.
     virtual std::string Hint() const { return {}; }
     // The window's DPI changed: drop what was made for the old one.
