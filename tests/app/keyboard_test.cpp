@@ -99,17 +99,19 @@ TEST_F(KeyboardWindow, TheDialsKeysTurnItAsADragWould) {
         return std::make_pair(static_cast<int>(SpeedDial->position()), DialPicture());
     };
     struct Case {
+        const char* what;
         Qt::Key key;
         int pixels; // the drag to the same place
         int position;
     };
     const std::vector<Case> cases = {
-        {Qt::Key_Right, 3, 61},  {Qt::Key_Left, -3, 59},   {Qt::Key_Up, 3, 61},
-        {Qt::Key_Down, -3, 59},  {Qt::Key_PageUp, 30, 70}, {Qt::Key_PageDown, -30, 50},
-        {Qt::Key_Home, -180, 0}, {Qt::Key_End, 120, 100},
+        {"Right", Qt::Key_Right, 3, 61},     {"Left", Qt::Key_Left, -3, 59},
+        {"Up", Qt::Key_Up, 3, 61},           {"Down", Qt::Key_Down, -3, 59},
+        {"Page Up", Qt::Key_PageUp, 30, 70}, {"Page Down", Qt::Key_PageDown, -30, 50},
+        {"Home", Qt::Key_Home, -180, 0},     {"End", Qt::Key_End, 120, 100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        SCOPED_TRACE(c.what);
         const auto [position, picture] = draggedTo(c.pixels);
         ASSERT_EQ(position, c.position) << "no drag to compare with";
         SpeedDial->Setposition(StartDialPosition);
