@@ -702,6 +702,11 @@ TEST_F(Win32WindowTest, KeyboardFocusKeysAndTheFocusRing) {
         EXPECT_EQ(client.Focus(), dial);
         EXPECT_NE(client.Element(dial).state & StateFocused, 0);
         EXPECT_EQ(client.Element(0).state & StateFocused, 0);
+        // The window getting the system's focus back says which control holds the keyboard.
+        TAccessibleClient::ClearEvents();
+        window_->RefocusWindow();
+        Pump();
+        EXPECT_EQ(TAccessibleClient::FocusEvents(), std::vector<long>{dial});
     } else {
         ADD_FAILURE() << "the window does not have the system's keyboard focus";
     }

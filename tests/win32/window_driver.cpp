@@ -102,6 +102,11 @@ bool TWindowDriver::HasKeyboardFocus() const {
     return GetFocus() == Hwnd(window_);
 }
 
+void TWindowDriver::RefocusWindow() const {
+    SetFocus(nullptr);
+    SetFocus(Hwnd(window_));
+}
+
 void TWindowDriver::PostKeyDown(std::uint16_t virtualKey) const {
     PostMessageW(Hwnd(window_), WM_KEYDOWN, virtualKey, 1);
 }

@@ -64,6 +64,9 @@ class TWindowDriver {
     bool HasCapture() const;
     // Whether the window has the system's keyboard focus.
     bool HasKeyboardFocus() const;
+    // The window loses the system's keyboard focus and gets it back (as when the user
+    // switches to another window and back).
+    void RefocusWindow() const;
     // Another window of this thread takes the capture, then lets it go.
     void TakeCaptureAway() const;
 
