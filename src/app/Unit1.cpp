@@ -93,6 +93,12 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Label5 = MakeLabel(this, 512, 512, 29, 13, "speed", captions);
     Label6 = MakeLabel(this, 624, 536, 16, 32, "+", signs);
     Label7 = MakeLabel(this, 448, 536, 9, 32, "-", signs);
+    // The signs only say which way is faster, which a slider's value says to
+    // a listener already: read between "speed" and its value they are noise.
+    Label6->SetAccessibleHidden(true);
+    Label7->SetAccessibleHidden(true);
+    // "<space>" and "/" read aloud as "less than space greater than" and "slash".
+    Label4->SetAccessibleDescription("Space: stop or reset");
 
     Image1 = new TImage(this);
     Image1->AutoSize = true;
@@ -141,6 +147,10 @@ void TForm1::FormCreate(TObject*) {
     // Parent first: every property write of the dial paints it at once.
     SpeedDial->SetParent(this);
     SpeedDial->SetAccessibleName("speed");
+    // The first control the keyboard reaches, before the logo; read with its
+    // caption, as a field is.
+    SpeedDial->SetTabOrder(0);
+    Label5->SetFocusControl(SpeedDial);
     SpeedDial->SetLeft(464);
     SpeedDial->SetTop(536);
     SpeedDial->SetWidth(150);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/forms/form.h"
+
 namespace {
 
 // Raw travel and its limit live in signed 16 bits and wrap there, as the stored
@@ -58,6 +60,8 @@ TQor7RotationBtn::TQor7RotationBtn(TComponent* AOwner) : TGraphicControl(AOwner)
     Fpixelratio = 10;
     Fmaximum = 10;
     rawLimit = 105;
+    // A slider is reached by the keyboard.
+    SetTabStop(true);
 }
 
 TQor7RotationBtn::~TQor7RotationBtn() {
@@ -197,6 +201,34 @@ void TQor7RotationBtn::SetAccessibleValue(int value) {
     Setposition(q);
     if (onChange) {
         onChange(this, q);
+    }
+}
+
+bool TQor7RotationBtn::KeyDown(std::uint16_t key, TShiftState) {
+    const int at = Fposition;
+    switch (key) {
+    case VK_RIGHT:
+    case VK_UP:
+        SetAccessibleValue(at + 1);
+        return true;
+    case VK_LEFT:
+    case VK_DOWN:
+        SetAccessibleValue(at - 1);
+        return true;
+    case VK_PRIOR:
+        SetAccessibleValue(at + PageStep);
+        return true;
+    case VK_NEXT:
+        SetAccessibleValue(at - PageStep);
+        return true;
+    case VK_HOME:
+        SetAccessibleValue(0);
+        return true;
+    case VK_END:
+        SetAccessibleValue(Fmaximum);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -71,6 +71,14 @@ class TQor7RotationBtn : public TGraphicControl {
     int AccessibleMaximum() const override { return Fmaximum; }
     void SetAccessibleValue(int value) override;
 
+    // The keyboard, while the dial has the focus, as on a native slider: the
+    // arrows move the position by one (Right and Up forward, Left and Down
+    // back, in either orientation), Page Up and Page Down by ten, Home and
+    // End to 0 and `maximum`. Each goes the way a value set from outside
+    // goes (above): clamped, drawn at once, `onChange` once per change.
+    bool KeyDown(std::uint16_t key, TShiftState shift) override;
+    static constexpr int PageStep = 10;
+
     // Read-only views of the private state, for tests.
     const TBitmap* ButtonBitmap() const { return buttonBitmap.get(); }
     bool Dragging() const { return dragging; }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,6 +75,38 @@ TEST_F(AccessibleWindow, CaptionsAreStaticText) {
     }
 }
 
+// A listener hears the slider by its caption, and not the signs beside it.
+TEST_F(AccessibleWindow, TheDialIsLabelledByItsCaptionAndTheSignsAreLeftOut) {
+    QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::pair<TLabel*, bool>> labels = {
+        {Form1->Label1, true},  {Form1->Label4, true},  {Form1->Label5, true},
+        {Form1->Label6, false}, {Form1->Label7, false},
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < window->childCount(); ++i) {
+        ASSERT_NE(window->child(i), nullptr);
+        EXPECT_EQ(window->indexOfChild(window->child(i)), i);
+        if (window->child(i)->role() == QAccessible::StaticText) {
+            names.push_back(Name(window->child(i)));
+        }
+    }
+    for (const auto& [label, listed] : labels) {
+        SCOPED_TRACE(label->Caption());
+        EXPECT_EQ(window->indexOfChild(Of(QtLabel(*label))) >= 0, listed);
+        EXPECT_EQ(std::count(names.begin(), names.end(), label->Caption()), listed ? 1 : 0);
+    }
+    const auto by = Dial()->relations(QAccessible::Label);
+    ASSERT_EQ(by.size(), 1);
+    EXPECT_EQ(by[0].first->object(), QtLabel(*Form1->Label5));
+    EXPECT_EQ(Name(Dial()), "speed");
+    // The captions as they stand on screen; the one with signs has a spoken form besides.
+    EXPECT_EQ(QtLabel(*Form1->Label5)->text().toStdString(), "speed");
+    QAccessibleInterface* space = Of(QtLabel(*Form1->Label4));
+    EXPECT_EQ(Name(space), "<space> to STOP / RESET");
+    EXPECT_EQ(space->text(QAccessible::Description).toStdString(), "Space: stop or reset");
+}
+
 TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
     struct Case {
         const char* what;
@@ -82,16 +115,24 @@ TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
         std::string name;
         bool hasValue;
         QStringList actions;
+        bool focusable;
     };
     const std::vector<Case> cases = {
-        {"table", QtWidget(*Form1->PaintBox1), QAccessible::Graphic, "billiards table", false, {}},
-        {"dial", QtWidget(*SpeedDial), QAccessible::Slider, "speed", true, {}},
+        {"table",
+         QtWidget(*Form1->PaintBox1),
+         QAccessible::Graphic,
+         "billiards table",
+         false,
+         {},
+         false},
+        {"dial", QtWidget(*SpeedDial), QAccessible::Slider, "speed", true, {}, true},
         {"logo",
          QtWidget(*Form1->Image1),
          QAccessible::Link,
          "goto website",
          false,
-         {QAccessibleActionInterface::pressAction()}},
+         {QAccessibleActionInterface::pressAction()},
+         true},
     };
     QAccessibleInterface* window = Of(QtWindow(Form1->TopLevel()));
     ASSERT_NE(window, nullptr);
@@ -107,7 +148,7 @@ TEST_F(AccessibleWindow, SelfDrawnControlsSayWhatTheyAre) {
         EXPECT_EQ(a->actionInterface()->actionNames(), c.actions);
         // Found by walking down from the window, as a screen reader walks.
         EXPECT_GE(window->indexOfChild(a), 0);
-        EXPECT_FALSE(a->state().focusable) << "no new keyboard focus";
+        EXPECT_EQ(a->state().focusable, c.focusable);
     }
 }
 

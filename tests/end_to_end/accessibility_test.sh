@@ -4,7 +4,10 @@
 # named image, the speed dial as a slider (value 60, range 0 to 100) and the logo as a link named
 # by its hint. Setting the slider's value over the bus turns the dial on screen exactly as a drag
 # to that position does, and clamps to the range; the link's action hands the maker's page to the
-# browser once.
+# browser once. From the keyboard, as a screen reader's user works it: the focus is on the dial
+# from the start (a focus event and the focused state), Tab and Shift+Tab move it between the dial
+# and the logo, an arrow's change of the dial is announced once, Enter on the logo opens the page
+# once and the space bar only resets the table.
 #
 # Runs itself again inside a private session bus (dbus-run-session), on which the AT-SPI bus
 # starts on demand; the program's bridge is switched on with QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as
@@ -49,6 +52,19 @@ export BROWSER="$RUNTIME/browser-stub"
 browser_calls() { [[ -r "$BROWSER_CALLS" ]] && wc -l <"$BROWSER_CALLS" || echo 0; }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# Listening for focus events before the program starts: its first one comes when its window is
+# activated, during start-up.
+"$ATSPI_PYTHON" -B "$HERE/atspi_probe.py" watch-focus 0 $((120 * SCALE)) $$ >focus_events.txt \
+    2>focus_watch.err &
+FOCUS_WATCH_PID=$!
+deadline="$(deadline_after_ms 10000)"
+until [[ "$(head -n 1 focus_events.txt 2>/dev/null)" == ready ]]; do
+    kill -0 "$FOCUS_WATCH_PID" 2>/dev/null || fail "the focus watcher ended: $(cat focus_watch.err)"
+    (($(now_us) < deadline)) || fail "the focus watcher did not start: $(cat focus_watch.err)"
+    sleep 0.05
+done
+
 start_app
 
 probe() { "$ATSPI_PYTHON" -B "$HERE/atspi_probe.py" "$1" "$APP_PID" "${@:2}"; }
@@ -68,8 +84,6 @@ expected=(
     "    label | 'mouse up to move ball'"
     "    label | '<space> to STOP / RESET'"
     "    label | 'speed'"
-    "    label | '+'"
-    "    label | '-'"
     "    link | 'goto website' | actions=Press"
     "    slider | 'speed' | value=60 min=0 max=100"
 )
@@ -79,6 +93,10 @@ for want in "${expected[@]}"; do
     else
         note_error "the tree has no line beginning '$want'"
     fi
+done
+# The signs beside the dial only say which way is faster: left out for a listener.
+for sign in "+" "-"; do
+    ! grep -qF -- "label | '$sign'" atspi_tree.txt || note_error "the tree has the label '$sign'"
 done
 check_errors "accessibility tree"
 
@@ -188,6 +206,71 @@ first="$(head -n 1 "$BROWSER_CALLS")"
     note_error "the browser got '$first', expected one argument, the maker's page"
 check_errors "the link's action"
 log "  ok: the browser got '$first', once"
+
+log "the keyboard: the focus from the start, the dial's arrows, Tab, the logo's Enter"
+# focus_events: the focus events heard so far, one "role | name" a line.
+focus_events() { tail -n +2 focus_events.txt; }
+# focused_is WHAT: waits until the node that says it has the focus is WHAT, and the last focus
+# event was about it.
+focused_is() {
+    local deadline got last
+    deadline="$(deadline_after_ms 5000)"
+    while :; do
+        got="$(probe focused)" || fail "cannot read the focus"
+        last="$(focus_events | tail -n 1)"
+        [[ "$got" == "$1" && "$last" == "$1" ]] && return 0
+        (($(now_us) < deadline)) || {
+            note_error "the focus is on '$got', the last focus event on '$last'; expected '$1'"
+            return 1
+        }
+        sleep 0.05
+    done
+}
+SLIDER="slider | speed"
+LINK="link | goto website"
+[[ "$(focus_events | head -n 1)" == "$SLIDER" ]] ||
+    note_error "the first focus event was '$(focus_events | head -n 1)', expected '$SLIDER'"
+focused_is "$SLIDER"
+probe watch slider speed 2 $((30 * SCALE)) >arrow_values.txt 2>arrow_watch.err &
+WATCH_PID=$!
+deadline="$(deadline_after_ms 10000)"
+until [[ "$(head -n 1 arrow_values.txt 2>/dev/null)" == ready ]]; do
+    kill -0 "$WATCH_PID" 2>/dev/null || fail "the event watcher ended: $(cat arrow_watch.err)"
+    (($(now_us) < deadline)) || fail "the event watcher did not start: $(cat arrow_watch.err)"
+    sleep 0.05
+done
+value_is 0
+key Right
+value_is 1
+key Right
+value_is 2
+wait "$WATCH_PID" || fail "the event watcher failed: $(cat arrow_watch.err)"
+WATCH_PID=""
+announced="$(tail -n +2 arrow_values.txt | tr '\n' ' ')"
+log "  announced after Right, Right: $announced"
+[[ "$announced" == "1 2 " ]] || note_error "announced '$announced' for two arrows, expected '1 2'"
+key Tab
+focused_is "$LINK"
+rm -f "$BROWSER_CALLS"
+key space
+value_is 60
+key Return
+deadline="$(deadline_after_ms 10000)"
+while (($(browser_calls) < 1)) && (($(now_us) < deadline)); do sleep 0.1; done
+sleep 1
+(($(browser_calls) == 1)) ||
+    note_error "Enter on the logo (after a space) started the browser $(browser_calls) times"
+key shift+Tab
+focused_is "$SLIDER"
+key Tab
+focused_is "$LINK"
+key Tab
+focused_is "$SLIDER"
+log "  focus events: $(focus_events | tr '\n' ';')"
+check_errors "the keyboard"
+log "  ok: the focus starts on the dial and moves with Tab and Shift+Tab, each arrow is announced once, Enter opens once, space only resets"
+kill "$FOCUS_WATCH_PID" 2>/dev/null
+wait "$FOCUS_WATCH_PID" 2>/dev/null
 
 log "closing the window with Alt+F4"
 close_window

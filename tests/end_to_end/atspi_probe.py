@@ -6,6 +6,12 @@ reader or a switch-access tool does. Used by accessibility_test.sh.
     atspi_probe.py value PID ROLE NAME          the node's value: "value min max"
     atspi_probe.py set-value PID ROLE NAME V    sets it through the bus
     atspi_probe.py action PID ROLE NAME ACTION  does the node's action of that name
+    atspi_probe.py focused PID                  the node that says it has the focus: "role | name"
+    atspi_probe.py watch-focus PID SECONDS OWNER
+                                    prints "ready", then "role | name" for each node whose
+                                    focused state a program reports set, until SECONDS have
+                                    passed or the process OWNER (the test) has gone; PID 0: any
+                                    program (the one watched may start after the watcher)
     atspi_probe.py watch PID ROLE NAME LAST SECONDS
                                     prints "ready", then the node's value as each value-change
                                     event announces it, until it announces LAST (or SECONDS
@@ -103,6 +109,44 @@ def watch(pid, role, name, last, seconds):
     return 0
 
 
+def is_focused(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:  # a node that went away while we looked
+        return False
+
+
+def watch_focus(pid, seconds, owner):
+    import os
+
+    from gi.repository import GLib
+
+    def owner_gone():
+        try:
+            os.kill(owner, 0)
+            return True
+        except OSError:
+            pyatspi.Registry.stop()
+            return False
+
+    def on_focus(event):
+        if event.detail1 != 1:
+            return
+        source = event.source
+        try:
+            if pid == 0 or source.get_process_id() == pid:
+                print("%s | %s" % (source.getRoleName(), source.name), flush=True)
+        except Exception as e:  # an event from a node that has gone
+            print("unreadable event: %s" % e, file=sys.stderr, flush=True)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.timeout_add(200, owner_gone)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(2)
@@ -133,6 +177,16 @@ def main(argv):
         return 0
     if command == "watch":
         return watch(pid, argv[3], argv[4], argv[5], float(argv[6]))
+    if command == "watch-focus":
+        return watch_focus(pid, float(argv[3]), int(argv[4]))
+    if command == "focused":
+        app = application(pid)
+        if app is None:
+            sys.exit("no application with process id %d on the accessibility bus" % pid)
+        found = ["%s | %s" % (node.getRoleName(), node.name)
+                 for _, node in walk(app) if is_focused(node)]
+        print("\n".join(found))
+        return 0
     if command == "action":
         a = actions_of(find(pid, argv[3], argv[4]))
         names = [a.getName(i) for i in range(a.nActions)] if a is not None else []

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, on an X display of its own (Xvfb with openbox), driven as a user
 # drives it: the start-up picture, a shot by a drag, the space bar stopping it and then resetting
-# the table, the logo opening the address once (through a stub opener that counts), the close
-# ending the program with exit code 0, and not a line on its standard output or error.
+# the table, the logo opening the address once (through a stub opener that counts), the keyboard
+# (Shift+Tab and Tab between the dial and the logo, the focus ring round the focused one in the
+# desktop's highlight colour and nowhere else, Enter on the logo opening the address once), the
+# close ending the program with exit code 0, and not a line on its standard output or error.
 #
 # Usage: windows_e2e_test.sh PATH-TO-billiards.exe
 # Environment:
@@ -12,6 +14,8 @@
 #                      yellow highlight) written to the prefix's registry before the start.
 #   E2E_WINE_PREFIX    the Wine prefix to use (made on first use); default ./prefix-DPI-COLOURS.
 #   E2E_SCREENSHOT     where to keep the start-up picture as PNG (the client area as on screen).
+#   E2E_FOCUS_SCREENSHOTS  a folder where to keep the pictures with the focus ring round the dial
+#                      and round the logo (ring_dial.png, ring_logo.png), as E2E_SCREENSHOT.
 #   E2E_TIME_SCALE     stretches every deadline (a whole number, default 1).
 # Everything it starts (X server, window manager, the program, the prefix's wineserver) is
 # stopped at the end, also when a check fails. Exit 77: a tool is missing (skipped).
@@ -129,6 +133,8 @@ FACE="$(env -u DISPLAY wine reg query 'HKCU\Control Panel\Colors' /v ButtonFace 
     awk '/ButtonFace/ {print $3","$4","$5}' | tr -d '\r')"
 TEXT="$(env -u DISPLAY wine reg query 'HKCU\Control Panel\Colors' /v WindowText 2>/dev/null |
     awk '/WindowText/ {print $3","$4","$5}' | tr -d '\r')"
+HILIGHT="$(env -u DISPLAY wine reg query 'HKCU\Control Panel\Colors' /v Hilight 2>/dev/null |
+    awk '/Hilight/ {print $3","$4","$5}' | tr -d '\r')"
 wineserver -w
 log "prefix ready: $DPI DPI, colours $COLOURS (button face $FACE, window text $TEXT)"
 
@@ -368,6 +374,67 @@ log "  the opener got: $(tr '\n' ' ' <"$OPENED")"
 [[ "$(cat "$OPENED")" == "http://www.example.com/math/" ]] ||
     note_error "the opener got '$(cat "$OPENED")', expected http://www.example.com/math/ once"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after the click on the logo"
+
+# --- the keyboard -----------------------------------------------------------------------------
+
+# ring_check NAME LEFT TOP RIGHT BOTTOM: in NAME, the ring round the control with those bounds is
+# there (one pixel wide, a pixel out from the control, in the highlight colour) and the gap
+# between is the window's background.
+ring_check() {
+    local name="$1" l=$(($2 - 2)) t=$(($3 - 2)) r=$(($4 + 1)) b=$(($5 + 1))
+    check_pixels "$name" <<RING
+$l $t $HILIGHT ring's top-left corner
+$r $b $HILIGHT ring's bottom-right corner
+$(((l + r) / 2)) $t $HILIGHT ring's top edge
+$(((l + r) / 2)) $b $HILIGHT ring's bottom edge
+$l $(((t + b) / 2)) $HILIGHT ring's left edge
+$r $(((t + b) / 2)) $HILIGHT ring's right edge
+$((l + 1)) $((t + 1)) $FACE gap inside the ring
+RING
+}
+log "the keyboard: Shift+Tab to the dial, Tab to the logo, Enter opens it once"
+# No ring yet: a click focuses the logo, but only a key shows where the focus is. The pointer
+# goes off the logo first, which takes its hint away.
+mouse_to 500 300
+sleep 0.5
+grab clicked
+differ="$(diff_pixels startup clicked)"
+((differ == 0)) || note_error "after a click on the logo the window differs from start-up in $differ pixels"
+xdotool key --clearmodifiers shift+Tab
+sleep 0.5
+grab ring_dial
+ring_check ring_dial 464 536 614 566
+# Everything but the ring as at start-up: the dial, the table, the captions.
+for region in 150x30+464+536 960x480+16+16 440x60+0+505; do
+    differ="$(diff_pixels startup ring_dial "$region")"
+    ((differ == 0)) || note_error "with the ring round the dial, $region differs from start-up in $differ pixels"
+done
+xdotool key --clearmodifiers Tab
+sleep 0.5
+grab ring_logo
+ring_check ring_logo 888 528 967 547
+differ="$(diff_pixels startup ring_logo 160x40+460+532)"
+((differ == 0)) || note_error "the ring left the dial: the dial's area differs from start-up in $differ pixels"
+if [[ -n "${E2E_FOCUS_SCREENSHOTS:-}" ]]; then
+    mkdir -p "$E2E_FOCUS_SCREENSHOTS"
+    for shot in ring_dial ring_logo; do
+        convert "$WORK/${shot}_full.ppm" "$E2E_FOCUS_SCREENSHOTS/$shot.png" &&
+            log "  screenshot: $E2E_FOCUS_SCREENSHOTS/$shot.png"
+    done
+fi
+rm -f "$OPENED"
+# The space bar is the table's: it opens nothing, also with the logo focused.
+xdotool key --clearmodifiers space
+xdotool key --clearmodifiers Return
+deadline="$(deadline_after_ms 20000)"
+until [[ -s "$OPENED" ]]; do
+    (($(now_us) < deadline)) || fail "Enter on the logo did not reach the opener within $((20 * SCALE)) s"
+    sleep 0.2
+done
+sleep 2 # a second opening would come by now
+[[ "$(cat "$OPENED")" == "http://www.example.com/math/" ]] ||
+    note_error "after space and Enter on the logo the opener got '$(tr '\n' ' ' <"$OPENED")', expected the address once"
+log "  the opener got: $(tr '\n' ' ' <"$OPENED")"
 
 # --- close ------------------------------------------------------------------------------------
 

@@ -78,6 +78,7 @@ class TFakeGraphicControlPeer final : public TGraphicControlPeer {
         shownWhileRepainting = PaintRequested().Width();
     }
     void AnnounceValue(int value) override { announced.push_back(value); }
+    void TakeFocus() override { ++focusTaken; }
 
     using TGraphicControlPeer::CaptureLost;
     using TGraphicControlPeer::PaintRequested;
@@ -93,6 +94,7 @@ class TFakeGraphicControlPeer final : public TGraphicControlPeer {
     int shownWhileRepainting = 0;
     std::vector<std::vector<TRect>> repaints;
     std::vector<int> announced;
+    int focusTaken = 0;
 };
 
 class TFakeLabelPeer final : public TLabelPeer {
@@ -103,8 +105,12 @@ class TFakeLabelPeer final : public TLabelPeer {
         caption = c;
         bounds = b;
     }
+    void SetFocusControl(TWindowHandle) override {}
+    void SetAccessibleHidden(bool h) override { hidden = h; }
+    void SetAccessibleDescription(const std::string&) override {}
     std::string caption;
     TRect bounds;
+    bool hidden = false;
 };
 
 class TFakeImagePeer final : public TImagePeer {
@@ -122,6 +128,7 @@ class TFakeImagePeer final : public TImagePeer {
         }
     }
     void SetHint(const std::string& h) override { hint = h; }
+    void TakeFocus() override { ++focusTaken; }
 
     using TImagePeer::PointerPressed;
     using TImagePeer::PointerReleased;
@@ -129,6 +136,7 @@ class TFakeImagePeer final : public TImagePeer {
     TRect bounds;
     TBitmap picture;
     std::string hint;
+    int focusTaken = 0;
 };
 
 class TFakeApplicationPeer final : public TApplicationPeer {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ class TLoggingControl : public TGraphicControl {
     bool slider = false;
     // Run by the next release: what a handler may do to the control.
     std::function<void()> onMouseUp;
+    // The keys the control takes as its own while it has the focus.
+    std::vector<std::uint16_t> ownKeys;
+
+    bool KeyDown(std::uint16_t key, TShiftState) override {
+        log.push_back("key " + std::to_string(key));
+        return std::find(ownKeys.begin(), ownKeys.end(), key) != ownKeys.end();
+    }
 
     TAccessibleRole AccessibleRole() const override {
         return slider ? TAccessibleRole::Slider : TAccessibleRole::Graphic;
@@ -454,4 +462,229 @@ TEST(Image, AClickIsALeftPressAndItsReleaseOverTheImage) {
     EXPECT_EQ(clicks, 2);
     image.DoAccessibleAction();
     EXPECT_EQ(clicks, 3);
+}
+
+// ------------------------------------------------------------- keyboard focus
+
+namespace {
+
+constexpr TColor Face = RGB(10, 20, 30);
+constexpr TColor Highlight = RGB(0, 120, 215);
+
+// A window with two controls that take the keyboard (a graphic control and an
+// image) and one that does not, between them.
+class KeyboardFocus : public ::testing::Test {
+  protected:
+    TForm form{nullptr};
+    TLoggingControl* first = new TLoggingControl(&form);
+    TLoggingControl* plain = new TLoggingControl(&form);
+    TImage* link = new TImage(&form);
+    std::vector<int> handled; // the keys the window's key handler saw
+    int clicks = 0;
+
+    void SetUp() override {
+        FakeDesktop() = TFakeDesktop{};
+        FakeDesktop().colours = {{15, Face}, {13, Highlight}};
+        form.SetClientSize(200, 100);
+        first->SetParent(&form);
+        first->SetBounds(10, 20, 40, 30);
+        first->SetTabStop(true);
+        first->ownKeys = {VK_LEFT};
+        plain->SetParent(&form);
+        plain->SetBounds(60, 20, 40, 30);
+        link->SetParent(&form);
+        link->SetBounds(120, 20, 30, 10);
+        link->OnClick = [this](TObject*) { ++clicks; };
+        form.KeyPreview = true;
+        form.OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) {
+            handled.push_back(key);
+            if (key == 'Z') {
+                key = 0; // taken by the window's handler
+            }
+        };
+        form.Show();
+    }
+    void Key(std::uint16_t key, TShiftState shift = 0) { PeerOf(form).KeyPressed(key, shift); }
+    TKeyboardControl* Focused() const { return form.FocusedControl(); }
+    // The window's surface as a paint of the whole client area leaves it.
+    TColor Painted(int x, int y) {
+        return PeerOf(form).PaintRequested(TRect{0, 0, 200, 100}).Pixel(x, y);
+    }
+};
+
+bool Overlaps(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+} // namespace
+
+TEST_F(KeyboardFocus, TabGoesRoundTheControlsThatCanTakeTheFocusInTheirOrder) {
+    EXPECT_EQ(Focused(), first) << "shown with nothing focused: the first control";
+    EXPECT_EQ(PeerOf(*first).focusTaken, 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        TKeyboardControl* focused;
+    };
+    const std::vector<Step> steps = {
+        {"Tab, past the control that takes no focus", [&] { Key(VK_TAB); }, link},
+        {"Tab, round to the first", [&] { Key(VK_TAB); }, first},
+        {"Shift+Tab, round to the last", [&] { Key(VK_TAB, ssShift); }, link},
+        {"Ctrl+Tab is not ours", [&] { Key(VK_TAB, ssCtrl); }, link},
+        {"Alt+Tab is the desktop's", [&] { Key(VK_TAB, ssAlt); }, link},
+        {"a hidden control is passed by",
+         [&] {
+             first->SetVisible(false);
+             Key(VK_TAB);
+         },
+         link},
+        {"and so is a disabled one",
+         [&] {
+             first->SetVisible(true);
+             first->SetEnabled(false);
+             Key(VK_TAB);
+         },
+         link},
+        {"the order moved",
+         [&] {
+             first->SetEnabled(true);
+             plain->SetTabStop(true);
+             link->SetTabOrder(0);
+             Key(VK_TAB);
+         },
+         first},
+        {"the next in the new order", [&] { Key(VK_TAB); }, plain},
+        {"and round", [&] { Key(VK_TAB); }, link},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        handled.clear();
+        step.act();
+        EXPECT_EQ(Focused(), step.focused);
+        EXPECT_EQ(handled, (std::vector<int>{VK_TAB})) << "the window's handler sees Tab first";
+    }
+    EXPECT_EQ(PeerOf(*link).focusTaken, 3) << "told once per move onto it";
+    EXPECT_TRUE(first->log.empty()) << "Tab reached a control";
+}
+
+TEST_F(KeyboardFocus, KeysGoToTheWindowsHandlerFirstAndWhatItLeavesToTheFocusedControl) {
+    ASSERT_EQ(Focused(), first);
+    Key('Z');
+    Key(VK_LEFT, ssShift);
+    Key(VK_SPACE);
+    EXPECT_EQ(handled, (std::vector<int>{'Z', VK_LEFT, VK_SPACE}));
+    EXPECT_EQ(first->log, (std::vector<std::string>{"key 37", "key 32"}));
+
+    // Without key preview the focused control has the keys to itself.
+    form.KeyPreview = false;
+    handled.clear();
+    Key(VK_LEFT);
+    EXPECT_TRUE(handled.empty());
+    // With nothing focused they go to the window.
+    form.FocusControl(nullptr);
+    Key(VK_LEFT);
+    EXPECT_EQ(handled, (std::vector<int>{VK_LEFT}));
+}
+
+TEST_F(KeyboardFocus, EnterClicksAFocusedImageOnceAndNoOtherKeyDoes) {
+    Key(VK_TAB);
+    ASSERT_EQ(Focused(), link);
+    for (const std::uint16_t key :
+         std::vector<std::uint16_t>{VK_SPACE, 'A', VK_LEFT, VK_HOME, 27}) {
+        Key(key);
+    }
+    EXPECT_EQ(clicks, 0);
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    Key(VK_RETURN, ssShift);
+    EXPECT_EQ(clicks, 2);
+    // The window's handler may take Enter for itself.
+    form.OnKeyDown = [](TObject*, std::uint16_t& key, TShiftState) { key = 0; };
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(KeyboardFocus, ALeftPressFocusesAControlThatTakesTheKeyboard) {
+    const TMouseButton L = TMouseButton::mbLeft;
+    PeerOf(*link).PointerPressed(L, false);
+    EXPECT_EQ(Focused(), link);
+    PeerOf(*first).PointerPressed(TMouseButton::mbRight, ssRight, 5, 5, false);
+    EXPECT_EQ(Focused(), link) << "a right press";
+    PeerOf(*plain).PointerPressed(L, ssLeft, 5, 5, false);
+    EXPECT_EQ(Focused(), link) << "a press on a control that takes no focus";
+    PeerOf(*first).PointerPressed(L, ssLeft, 5, 5, false);
+    EXPECT_EQ(Focused(), first);
+    EXPECT_EQ(first->log.back(), "down left 5,5") << "the press goes on to the control";
+    EXPECT_FALSE(form.FocusRingShown()) << "the mouse shows no focus ring";
+}
+
+TEST_F(KeyboardFocus, AControlThatCanNoLongerTakeTheFocusLetsGoOfIt) {
+    struct Case {
+        const char* what;
+        std::function<void(TLoggingControl*)> act;
+    };
+    const std::vector<Case> cases = {
+        {"hidden", [](TLoggingControl* c) { c->SetVisible(false); }},
+        {"disabled", [](TLoggingControl* c) { c->SetEnabled(false); }},
+        {"no tab stop", [](TLoggingControl* c) { c->SetTabStop(false); }},
+        {"off the window", [](TLoggingControl* c) { c->SetParent(nullptr); }},
+        {"destroyed", [](TLoggingControl* c) { delete c; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* control = new TLoggingControl(&form);
+        control->SetParent(&form);
+        control->SetBounds(10, 60, 20, 20);
+        control->SetTabStop(true);
+        form.FocusControl(control);
+        ASSERT_EQ(Focused(), control);
+        c.act(control);
+        EXPECT_EQ(Focused(), nullptr);
+        Key(VK_TAB);
+        EXPECT_NE(Focused(), nullptr);
+        EXPECT_NE(Focused(), static_cast<TKeyboardControl*>(control));
+    }
+}
+
+TEST_F(KeyboardFocus, TheRingShowsOnlyOnceTheKeyboardWasUsedAndNeverOverAControl) {
+    // `first` lies at (10, 20)-(50, 50): its ring one pixel out, after a gap of one.
+    const auto ring = [&](int x, int y) { return Painted(x, y); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const std::vector<Step> steps = {
+        {"shown", [] {}, false},
+        {"a key of the window's, not the control's", [&] { Key(VK_SPACE); }, false},
+        {"a key the window's handler took", [&] { Key('Z'); }, false},
+        {"a key no one takes", [&] { Key('Q'); }, false},
+        {"a key of the control's", [&] { Key(VK_LEFT); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        PeerOf(form).repaints.clear();
+        step.act();
+        EXPECT_EQ(form.FocusRingShown(), step.shown);
+        EXPECT_EQ(ring(8, 18), step.shown ? Highlight : Face);
+        EXPECT_EQ(ring(51, 50), step.shown ? Highlight : Face);
+        EXPECT_EQ(ring(9, 19), Face) << "the gap";
+        EXPECT_EQ(ring(7, 17), Face) << "outside the ring";
+        for (const TRect& r : PeerOf(form).repaints) {
+            for (TGraphicControl* c :
+                 {static_cast<TGraphicControl*>(first), static_cast<TGraphicControl*>(plain)}) {
+                EXPECT_FALSE(Overlaps(r, c->KeyboardBounds()))
+                    << "the window's surface shown over a control";
+            }
+        }
+    }
+    // Shown at once when it appears, and taken away where the focus leaves.
+    EXPECT_FALSE(PeerOf(form).repaints.empty());
+    Key(VK_TAB);
+    EXPECT_EQ(form.Canvas()->Pixel(8, 18), Face) << "the ring stayed where the focus left";
+    EXPECT_EQ(form.Canvas()->Pixel(118, 18), Highlight) << "no ring where the focus went";
+    // From the first key on it stays, also for a focus a press moved.
+    PeerOf(*first).PointerPressed(TMouseButton::mbLeft, ssLeft, 1, 1, false);
+    EXPECT_EQ(ring(8, 18), Highlight);
+    EXPECT_EQ(ring(118, 18), Face);
 }

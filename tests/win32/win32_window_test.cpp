@@ -590,10 +590,19 @@ TEST_F(Win32WindowTest, ActiveAccessibility) {
         byRole[e.role].push_back(i);
         if (e.role == RoleStaticText) {
             texts.push_back(e.name);
+            // The caption with signs has a spoken form besides; the others none.
+            EXPECT_EQ(e.description,
+                      e.name == "<space> to STOP / RESET" ? "Space: stop or reset" : "")
+                << e.name;
         }
     }
-    EXPECT_EQ(byRole[RoleStaticText].size(), 7u);
+    // The captions, without the signs "+" and "-", which only repeat what
+    // the slider's value says.
+    EXPECT_EQ(byRole[RoleStaticText].size(), 5u);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "<space> to STOP / RESET"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "speed"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "+"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "-"), texts.end());
     ASSERT_EQ(byRole[RoleGraphic].size(), 1u);
     EXPECT_EQ(client.Element(byRole[RoleGraphic][0]).name, "billiards table");
     EXPECT_EQ(client.HitTest(500, 300), byRole[RoleGraphic][0]) << "the table's place";
@@ -629,6 +638,125 @@ TEST_F(Win32WindowTest, ActiveAccessibility) {
     EXPECT_EQ(clicks, 1);
     EXPECT_NE(client.DoDefaultAction(byRole[RoleGraphic][0]), 0) << "the table has no action";
     EXPECT_EQ(clicks, 1);
+}
+
+// The keyboard, as a screen reader's user works the window: the focus starts
+// on the dial, Tab goes to the logo and round; the dial's keys move it, Enter
+// on the logo clicks it once and the space bar only stops or resets; each move
+// of the focus is an EVENT_OBJECT_FOCUS and get_accFocus names the control;
+// the focus ring shows only after a key, round the control, on the background.
+TEST_F(Win32WindowTest, KeyboardFocusKeysAndTheFocusRing) {
+    int clicks = 0;
+    Form1->Image1->OnClick = [&](TObject*) { ++clicks; };
+    TAccessibleClient client(Form1->Handle());
+    ASSERT_TRUE(client.Connected());
+    long dial = -1;
+    long logo = -1;
+    for (long i = 1; i <= client.ChildCount(); ++i) {
+        const long role = client.Element(i).role;
+        dial = role == RoleSlider ? i : dial;
+        logo = role == RoleLink ? i : logo;
+    }
+    ASSERT_GT(dial, 0);
+    ASSERT_GT(logo, 0);
+    const TColor face = SystemColour(ButtonFaceIndex);
+    const TColor highlight = SystemColour(13);
+    struct Ring {
+        TRect control;
+        // Outline, gap and control pixels, program coordinates.
+        std::vector<std::pair<int, int>> outline() const {
+            const TRect o{control.Left - 2, control.Top - 2, control.Right + 2, control.Bottom + 2};
+            return {{o.Left, o.Top},
+                    {o.Right - 1, o.Bottom - 1},
+                    {(o.Left + o.Right) / 2, o.Top},
+                    {(o.Left + o.Right) / 2, o.Bottom - 1},
+                    {o.Left, (o.Top + o.Bottom) / 2},
+                    {o.Right - 1, (o.Top + o.Bottom) / 2}};
+        }
+        std::pair<int, int> gap() const { return {control.Left - 1, control.Top - 1}; }
+    };
+    const Ring dialRing{TRect{464, 536, 614, 566}};
+    const Ring logoRing{TRect{888, 528, 967, 547}};
+    auto ringShown = [&](const TWindowPicture& g, const Ring& r) {
+        int on = 0;
+        for (const auto& [x, y] : r.outline()) {
+            on += g.At(x, y) == highlight ? 1 : 0;
+            EXPECT_TRUE(g.At(x, y) == highlight || g.At(x, y) == face)
+                << "(" << x << "," << y << ") " << Rgb(g.At(x, y));
+        }
+        EXPECT_EQ(Rgb(g.At(r.gap().first, r.gap().second)), Rgb(face)) << "the gap";
+        EXPECT_TRUE(on == 0 || on == 6) << "a part of a ring";
+        return on == 6;
+    };
+    auto key = [&](std::uint16_t vk) {
+        window_->PostKeyDown(vk);
+        Pump();
+    };
+
+    EXPECT_EQ(Form1->FocusedControl(), static_cast<TKeyboardControl*>(SpeedDial));
+    EXPECT_NE(client.Element(dial).state & StateFocusable, 0);
+    EXPECT_NE(client.Element(logo).state & StateFocusable, 0);
+    EXPECT_EQ(client.Element(1).state & StateFocusable, 0) << "a caption";
+    const bool systemFocus = window_->HasKeyboardFocus();
+    if (systemFocus) {
+        EXPECT_EQ(client.Focus(), dial);
+        EXPECT_NE(client.Element(dial).state & StateFocused, 0);
+        EXPECT_EQ(client.Element(0).state & StateFocused, 0);
+        // The window getting the system's focus back says which control holds the keyboard.
+        TAccessibleClient::ClearEvents();
+        window_->RefocusWindow();
+        Pump();
+        EXPECT_EQ(TAccessibleClient::FocusEvents(), std::vector<long>{dial});
+    } else {
+        ADD_FAILURE() << "the window does not have the system's keyboard focus";
+    }
+
+    // A mouse user's pictures: no ring, also after a click on the dial.
+    window_->PostMouse(TMouseMessage::LeftDown, 540, 551, true);
+    window_->PostMouse(TMouseMessage::LeftUp, 540, 551, false);
+    Pump();
+    EXPECT_FALSE(ringShown(Grab(), dialRing));
+    EXPECT_FALSE(ringShown(Grab(), logoRing));
+
+    TAccessibleClient::ClearEvents();
+    key(0x27); // Right
+    EXPECT_EQ(SpeedDial->position(), 61);
+    EXPECT_TRUE(ringShown(Grab(), dialRing));
+    EXPECT_FALSE(ringShown(Grab(), logoRing));
+    const struct {
+        std::uint16_t vk;
+        int position;
+    } steps[] = {{0x21, 71}, {0x23, 100}, {0x27, 100}, {0x22, 90}, {0x24, 0}, {0x25, 0}, {0x26, 1}};
+    for (const auto& s : steps) {
+        key(s.vk);
+        EXPECT_EQ(SpeedDial->position(), s.position) << "key " << s.vk;
+    }
+    // One value change per change of the position: 61, 71, 100, 90, 0, 1.
+    EXPECT_EQ(TAccessibleClient::ValueChanges(), std::vector<long>(6, dial));
+
+    TAccessibleClient::ClearEvents();
+    key(0x09); // Tab
+    EXPECT_EQ(Form1->FocusedControl(), static_cast<TKeyboardControl*>(Form1->Image1));
+    EXPECT_FALSE(ringShown(Grab(), dialRing));
+    EXPECT_TRUE(ringShown(Grab(), logoRing));
+    if (systemFocus) {
+        EXPECT_EQ(client.Focus(), logo);
+        EXPECT_EQ(TAccessibleClient::FocusEvents(), std::vector<long>{logo});
+    }
+    key(0x20); // the space bar resets the table and does not click the logo
+    EXPECT_EQ(SpeedDial->position(), StartDialPosition);
+    EXPECT_EQ(clicks, 0);
+    key(0x0D); // Enter
+    EXPECT_EQ(clicks, 1);
+    key(0x09); // round to the dial
+    EXPECT_EQ(Form1->FocusedControl(), static_cast<TKeyboardControl*>(SpeedDial));
+    EXPECT_TRUE(ringShown(Grab(), dialRing));
+    // A click on the logo focuses it (and clicks it).
+    window_->PostMouse(TMouseMessage::LeftDown, 900, 535, true);
+    window_->PostMouse(TMouseMessage::LeftUp, 900, 535, false);
+    Pump();
+    EXPECT_EQ(Form1->FocusedControl(), static_cast<TKeyboardControl*>(Form1->Image1));
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace

@@ -98,6 +98,15 @@ void TWindowDriver::PostMouse(TMouseMessage m, int x, int y, bool leftHeld) cons
     PostMessageW(Hwnd(window_), msg, leftHeld ? MK_LBUTTON : 0, Point(x, y, Dpi()));
 }
 
+bool TWindowDriver::HasKeyboardFocus() const {
+    return GetFocus() == Hwnd(window_);
+}
+
+void TWindowDriver::RefocusWindow() const {
+    SetFocus(nullptr);
+    SetFocus(Hwnd(window_));
+}
+
 void TWindowDriver::PostKeyDown(std::uint16_t virtualKey) const {
     PostMessageW(Hwnd(window_), WM_KEYDOWN, virtualKey, 1);
 }
@@ -233,12 +242,18 @@ void SetSystemColours(const std::vector<int>& indices, const std::vector<TColor>
 namespace {
 
 std::vector<long> ValueChangeLog;
+std::vector<long> FocusLog;
 HWND ValueChangeWindow = nullptr;
 
 void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
                          DWORD) {
-    if (event == EVENT_OBJECT_VALUECHANGE && hwnd == ValueChangeWindow && object == OBJID_CLIENT) {
+    if (hwnd != ValueChangeWindow || object != OBJID_CLIENT) {
+        return;
+    }
+    if (event == EVENT_OBJECT_VALUECHANGE) {
         ValueChangeLog.push_back(child);
+    } else if (event == EVENT_OBJECT_FOCUS) {
+        FocusLog.push_back(child);
     }
 }
 
@@ -270,10 +285,10 @@ TAccessibleClient::TAccessibleClient(TWindowHandle window) : window_(window) {
                                              IID_IAccessible, reinterpret_cast<void**>(&acc)))) {
         object_ = acc;
     }
-    ValueChangeLog.clear();
+    ClearEvents();
     ValueChangeWindow = Hwnd(window);
     // Out of context: the events come as messages to this thread.
-    hook_ = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
+    hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
                             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
 }
 
@@ -323,6 +338,10 @@ TAccessibleElement TAccessibleClient::Element(long child) const {
     if (acc->get_accDefaultAction(id, &b) == S_OK) {
         e.defaultAction = Narrowed(b);
     }
+    b = nullptr;
+    if (acc->get_accDescription(id, &b) == S_OK) {
+        e.description = Narrowed(b);
+    }
     return e;
 }
 
@@ -360,4 +379,27 @@ long TAccessibleClient::HitTest(int x, int y) const {
 
 std::vector<long> TAccessibleClient::ValueChanges() {
     return ValueChangeLog;
+}
+
+std::vector<long> TAccessibleClient::FocusEvents() {
+    return FocusLog;
+}
+
+void TAccessibleClient::ClearEvents() {
+    ValueChangeLog.clear();
+    FocusLog.clear();
+}
+
+long TAccessibleClient::Focus() const {
+    auto* acc = static_cast<IAccessible*>(object_);
+    if (!acc) {
+        return -1;
+    }
+    VARIANT v;
+    VariantInit(&v);
+    if (acc->get_accFocus(&v) != S_OK || v.vt != VT_I4) {
+        VariantClear(&v);
+        return -1;
+    }
+    return v.lVal;
 }

@@ -62,6 +62,11 @@ class TWindowDriver {
 
     // Whether the window holds the mouse capture.
     bool HasCapture() const;
+    // Whether the window has the system's keyboard focus.
+    bool HasKeyboardFocus() const;
+    // The window loses the system's keyboard focus and gets it back (as when the user
+    // switches to another window and back).
+    void RefocusWindow() const;
     // Another window of this thread takes the capture, then lets it go.
     void TakeCaptureAway() const;
 
@@ -90,6 +95,7 @@ struct TAccessibleElement {
     std::string name;
     std::string value;
     std::string defaultAction;
+    std::string description;
     long state = 0;
 };
 inline constexpr long RoleClient = 10;
@@ -97,6 +103,8 @@ inline constexpr long RoleStaticText = 41;
 inline constexpr long RoleGraphic = 40;
 inline constexpr long RoleSlider = 51;
 inline constexpr long RoleLink = 30;
+inline constexpr long StateFocused = 0x4;
+inline constexpr long StateFocusable = 0x100000;
 
 class TAccessibleClient {
   public:
@@ -117,6 +125,11 @@ class TAccessibleClient {
     // Value changes the system reported for this window since the client was made
     // (EVENT_OBJECT_VALUECHANGE), by child; delivered while messages are dispatched.
     static std::vector<long> ValueChanges();
+    // Likewise the focus moves (EVENT_OBJECT_FOCUS), by child (0: the client area).
+    static std::vector<long> FocusEvents();
+    static void ClearEvents();
+    // The focused child as get_accFocus gives it (0: the client area); -1 for none.
+    long Focus() const;
 
   private:
     TWindowHandle window_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixels/pixels.h"
+
 class TFrameClock;
 
 // A window as the window system knows it: an HWND on Windows, the QWidget on
@@ -85,6 +87,29 @@ class TAccessibleControl {
     // The one thing a press on the control does, if it does something.
     virtual bool HasAccessibleAction() const { return false; }
     virtual void DoAccessibleAction() {}
+    // Whether the keyboard can reach the control, and whether it holds the
+    // keyboard focus of its window now.
+    virtual bool AccessibleFocusable() const { return false; }
+    virtual bool AccessibleFocused() const { return false; }
+};
+
+// A control the keyboard reaches. Its window keeps the focus and the order of
+// these controls (TForm); the control says where it lies, whether it can take
+// the focus, and which keys are its own.
+class TKeyboardControl {
+  public:
+    virtual ~TKeyboardControl() = default;
+    // Where the control lies on its window: the focus ring goes round it.
+    virtual TRect KeyboardBounds() const = 0;
+    // A tab stop that is on a window, visible and enabled.
+    virtual bool CanFocus() const = 0;
+    // A key went down while the control has the focus and the window's own
+    // handler left it: true if the key is one of the control's own (even where
+    // it changes nothing, as an arrow at the end of a slider).
+    virtual bool KeyDown(std::uint16_t key, TShiftState shift) = 0;
+    // The control gained the focus (true) or lost it: the window system hears
+    // of it, and through it assistive technology.
+    virtual void FocusChanged(bool focused) = 0;
 };
 
 // A control that has a window of its own and can parent other controls.
@@ -95,4 +120,13 @@ class TWinControl : public TComponent {
     virtual TWindowHandle Handle() const = 0;
     // Paces the pictures of the controls on this window; none: at once.
     virtual TFrameClock* FrameClock() const { return nullptr; }
+
+    // The keyboard focus among the controls on this window, in their tab order
+    // (the order they came, unless moved). A window that keeps no focus of its
+    // own ignores these.
+    virtual void AddKeyboardControl(TKeyboardControl*) {}
+    virtual void RemoveKeyboardControl(TKeyboardControl*) {}
+    virtual void SetTabOrder(TKeyboardControl*, int) {}
+    virtual void FocusControl(TKeyboardControl*) {}
+    virtual TKeyboardControl* FocusedControl() const { return nullptr; }
 };

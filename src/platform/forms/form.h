@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/component.h"
 #include "platform/pixels/pixels.h"
@@ -76,7 +77,17 @@ enum class TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 // defines each of these as a macro of the same value; where it came first,
 // its macro stands for ours.
 #ifndef VK_SPACE
+inline constexpr std::uint16_t VK_TAB = 9;
+inline constexpr std::uint16_t VK_RETURN = 13;
 inline constexpr std::uint16_t VK_SPACE = 32;
+inline constexpr std::uint16_t VK_PRIOR = 33; // Page Up
+inline constexpr std::uint16_t VK_NEXT = 34;  // Page Down
+inline constexpr std::uint16_t VK_END = 35;
+inline constexpr std::uint16_t VK_HOME = 36;
+inline constexpr std::uint16_t VK_LEFT = 37;
+inline constexpr std::uint16_t VK_UP = 38;
+inline constexpr std::uint16_t VK_RIGHT = 39;
+inline constexpr std::uint16_t VK_DOWN = 40;
 #endif
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -120,6 +131,28 @@ class TForm : public TWinControl {
     // screen at once.
     TCanvas* Canvas() { return &canvas_; }
 
+    // The keyboard focus. The controls that can take it do so in their tab
+    // order, by Tab and Shift+Tab (round from the last to the first), by a
+    // left press on them, and when the window is shown with none focused (the
+    // first of them). Keys go to the window's key handler first when
+    // KeyPreview is on; what it leaves, Tab aside, goes to the focused control.
+    void AddKeyboardControl(TKeyboardControl* c) override;
+    void RemoveKeyboardControl(TKeyboardControl* c) override;
+    void SetTabOrder(TKeyboardControl* c, int index) override;
+    void FocusControl(TKeyboardControl* c) override;
+    TKeyboardControl* FocusedControl() const override { return focused_; }
+    // Moves the focus to the next control that can take it (or the previous).
+    void SelectNext(bool forward);
+    // The focus ring shows round the focused control only once the keyboard
+    // has been used to move the focus or to work a control: until then every
+    // picture is what a mouse user sees. It is drawn on the window's
+    // background, FocusRingGap pixels out from the control, one pixel wide, in
+    // the desktop's highlight colour.
+    bool FocusRingShown() const { return focusRingShown_; }
+    static constexpr int FocusRingGap = 1;
+    // The area the ring of a control with these bounds covers, gap included.
+    static TRect FocusRingOuter(const TRect& bounds);
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnPaint;
@@ -149,6 +182,11 @@ class TForm : public TWinControl {
   private:
     friend class TFormPeer;
     void CanvasChanged(const TRect& r);
+    void ShowFocusRing();
+    void DrawFocusRing();
+    // Draws again, and shows, the ring's area round a control: the ring or
+    // the background it leaves.
+    void RedrawFocusRing(const TRect& bounds);
     // The desktop's colours changed: everything in a system colour repaints.
     void PaletteChanged();
 
@@ -160,6 +198,9 @@ class TForm : public TWinControl {
     bool painting_ = false;
     bool showingCanvas_ = false;
     bool destroyed_ = false;
+    bool focusRingShown_ = false;
+    std::vector<TKeyboardControl*> keyboardControls_; // in tab order
+    TKeyboardControl* focused_ = nullptr;
     TBitmap surface_;
     TCanvas canvas_;
     std::unique_ptr<TFormPeer> peer_;

@@ -17,6 +17,9 @@ TGraphicControl::~TGraphicControl() {
     if (TFrameClock* clock = Clock()) {
         clock->Detach(this);
     }
+    if (parent_) {
+        parent_->RemoveKeyboardControl(this);
+    }
     // Takes the control off its parent's window.
     peer_.reset();
 }
@@ -32,8 +35,14 @@ void TGraphicControl::SetParent(TWinControl* AParent) {
     if (TFrameClock* clock = Clock()) {
         clock->Detach(this);
     }
+    if (parent_) {
+        parent_->RemoveKeyboardControl(this);
+    }
     parent_ = AParent;
     unshown_.clear();
+    if (parent_) {
+        parent_->AddKeyboardControl(this);
+    }
     if (TFrameClock* clock = Clock()) {
         clock->Attach(this, [this] { ShowUnshown(); });
     }
@@ -94,10 +103,43 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TGraphicControl::SetVisible(bool value) {
     visible_ = value;
     UpdateGeometry();
+    DropFocusIfUnable();
 }
 
 void TGraphicControl::SetEnabled(bool value) {
     enabled_ = value;
+    DropFocusIfUnable();
+}
+
+void TGraphicControl::SetTabStop(bool value) {
+    tabStop_ = value;
+    DropFocusIfUnable();
+}
+
+void TGraphicControl::SetTabOrder(int index) {
+    if (parent_) {
+        parent_->SetTabOrder(this, index);
+    }
+}
+
+void TGraphicControl::DropFocusIfUnable() {
+    if (Focused() && !CanFocus()) {
+        parent_->FocusControl(nullptr);
+    }
+}
+
+TRect TGraphicControl::KeyboardBounds() const {
+    return TRect{left_, top_, left_ + std::max(width_, 0), top_ + std::max(height_, 0)};
+}
+
+bool TGraphicControl::CanFocus() const {
+    return tabStop_ && parent_ && visible_ && enabled_ && width_ > 0 && height_ > 0;
+}
+
+void TGraphicControl::FocusChanged(bool focused) {
+    if (focused && peer_) {
+        peer_->TakeFocus();
+    }
 }
 
 TColor TGraphicControl::ShownPixel(int x, int y) const {
@@ -200,6 +242,11 @@ void TGraphicControlPeer::PointerPressed(TMouseButton button, TShiftState shift,
         return;
     }
     if (button == TMouseButton::mbLeft) {
+        // A left press focuses a control that takes the keyboard, as a native
+        // slider's does.
+        if (c.CanFocus()) {
+            c.parent_->FocusControl(&c);
+        }
         holdsMouse_ = true;
         // The second press of a double click starts no click, so a double
         // click is one click.

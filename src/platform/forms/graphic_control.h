@@ -22,7 +22,7 @@
 class TFrameClock;
 class TGraphicControlPeer;
 
-class TGraphicControl : public TComponent, public TAccessibleControl {
+class TGraphicControl : public TComponent, public TAccessibleControl, public TKeyboardControl {
   public:
     explicit TGraphicControl(TComponent* AOwner);
     ~TGraphicControl() override;
@@ -46,6 +46,23 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     void SetVisible(bool value);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
+
+    // Whether the keyboard reaches the control (Tab, and the focus a left
+    // press gives it); none by default, as a picture takes no keys.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+    // Its place in its window's tab order (0: first).
+    void SetTabOrder(int index);
+    bool Focused() const { return parent_ && parent_->FocusedControl() == this; }
+
+    // TKeyboardControl
+    TRect KeyboardBounds() const override;
+    bool CanFocus() const override;
+    bool KeyDown(std::uint16_t, TShiftState) override { return false; }
+    void FocusChanged(bool focused) override;
+
+    bool AccessibleFocusable() const override { return CanFocus(); }
+    bool AccessibleFocused() const override { return Focused(); }
 
     // What assistive technology calls the control; a control that is more than
     // a picture overrides the other hooks as well.
@@ -96,6 +113,8 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     void ResizeBuffer();
     void UpdateGeometry();
     bool Showing() const;
+    // A control that can no longer take the focus lets go of it.
+    void DropFocusIfUnable();
 
     TWinControl* parent_ = nullptr;
     int left_ = 0;
@@ -104,6 +123,7 @@ class TGraphicControl : public TComponent, public TAccessibleControl {
     int height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
+    bool tabStop_ = false;
     bool painting_ = false;      // inside Paint(): draw into the buffer only
     bool showingCanvas_ = false; // our own synchronous repaint: show the buffer as it is
     int updateDepth_ = 0;

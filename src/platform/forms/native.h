@@ -237,6 +237,10 @@ class TGraphicControlPeer {
     // Tells assistive technology that the slider's value is now `value`
     // (called once per change, only for controls whose role is Slider).
     virtual void AnnounceValue(int value) = 0;
+    // The control now holds its window's keyboard focus (TForm keeps which
+    // one does): the window system makes it the focus it reports, so that
+    // assistive technology hears of the move and finds the control focused.
+    virtual void TakeFocus() = 0;
 
   protected:
     TGraphicControl& Control() const { return control_; }
@@ -288,6 +292,16 @@ class TLabelPeer {
     virtual void SetParent(TWinControl* parent) = 0;
     // What to show, where: called whenever any of it changed.
     virtual void Update(const std::string& caption, const TFont& font, const TRect& bounds) = 0;
+    // For assistive technology: the label names the control hosted by
+    // `control` (its window, where the window system gives it one; none: no
+    // control), as a caption beside a field does.
+    virtual void SetFocusControl(TWindowHandle control) = 0;
+    // For assistive technology: the label is left out of the window's
+    // accessible tree (it only repeats what the control it stands by says).
+    virtual void SetAccessibleHidden(bool hidden) = 0;
+    // For assistive technology: a spoken form of the caption (UTF-8; empty:
+    // none), told beside the caption, which stays as it is on screen.
+    virtual void SetAccessibleDescription(const std::string& description) = 0;
 };
 std::unique_ptr<TLabelPeer> CreateLabelPeer(TLabel& label);
 
@@ -312,11 +326,14 @@ class TImagePeer {
     virtual void SetPicture(const TBitmap& argb) = 0;
     // The tooltip text, UTF-8; empty: none.
     virtual void SetHint(const std::string& hint) = 0;
+    // As TGraphicControlPeer::TakeFocus.
+    virtual void TakeFocus() = 0;
 
   protected:
     TImage& Image() const { return image_; }
     // Mouse buttons over the image: a left press (not the second of a double
-    // click) and the release of that button over the image run OnClick.
+    // click) and the release of that button over the image run OnClick. A
+    // left press also gives the image the keyboard focus.
     void PointerPressed(TMouseButton button, bool second);
     void PointerReleased(TMouseButton button, bool inside);
 

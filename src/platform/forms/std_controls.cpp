@@ -70,6 +70,24 @@ std::string TLabel::ResolvedFamily() const {
     return ResolvedFontFamily(font_);
 }
 
+void TLabel::SetFocusControl(TGraphicControl* control) {
+    if (peer_) {
+        peer_->SetFocusControl(control ? control->Handle() : nullptr);
+    }
+}
+
+void TLabel::SetAccessibleHidden(bool hidden) {
+    if (peer_) {
+        peer_->SetAccessibleHidden(hidden);
+    }
+}
+
+void TLabel::SetAccessibleDescription(const std::string& description) {
+    if (peer_) {
+        peer_->SetAccessibleDescription(description);
+    }
+}
+
 void TLabel::Apply() {
     // Sized to the text: as wide as the caption's advance, one line high.
     if (AutoSize) {
@@ -86,7 +104,44 @@ void TLabel::Apply() {
 
 TImage::TImage(TComponent* AOwner) : TComponent(AOwner) {}
 
-TImage::~TImage() = default;
+TImage::~TImage() {
+    if (parent_) {
+        parent_->RemoveKeyboardControl(this);
+    }
+}
+
+void TImage::SetTabStop(bool value) {
+    tabStop_ = value;
+    if (Focused() && !CanFocus()) {
+        parent_->FocusControl(nullptr);
+    }
+}
+
+void TImage::SetTabOrder(int index) {
+    if (parent_) {
+        parent_->SetTabOrder(this, index);
+    }
+}
+
+bool TImage::CanFocus() const {
+    return tabStop_ && parent_ && width_ > 0 && height_ > 0;
+}
+
+bool TImage::KeyDown(std::uint16_t key, TShiftState) {
+    if (key != VK_RETURN) {
+        return false;
+    }
+    if (OnClick) {
+        OnClick(this);
+    }
+    return true;
+}
+
+void TImage::FocusChanged(bool focused) {
+    if (focused && peer_) {
+        peer_->TakeFocus();
+    }
+}
 
 void TImage::DoAccessibleAction() {
     if (OnClick) {
@@ -99,6 +154,15 @@ TWindowHandle TImage::Handle() const {
 }
 
 void TImage::SetParent(TWinControl* AParent) {
+    if (AParent != parent_) {
+        if (parent_) {
+            parent_->RemoveKeyboardControl(this);
+        }
+        parent_ = AParent;
+        if (parent_) {
+            parent_->AddKeyboardControl(this);
+        }
+    }
     if (!peer_) {
         peer_ = CreateImagePeer(*this);
     }
@@ -170,6 +234,9 @@ void TImage::Refresh() {
 void TImagePeer::PointerPressed(TMouseButton button, bool second) {
     // The second press of a double click starts no click: the image has no
     // double-click event, so a double click is one click.
+    if (button == TMouseButton::mbLeft && image_.CanFocus()) {
+        image_.parent_->FocusControl(&image_);
+    }
     if (button == TMouseButton::mbLeft && !second) {
         image_.clicked_ = true;
     }

@@ -61,6 +61,17 @@ class TLabel : public TComponent {
     // The face the window system actually gave for the font's name.
     std::string ResolvedFamily() const;
 
+    // For assistive technology: the control this label is the caption of (it
+    // is then read as that control's label), or none.
+    void SetFocusControl(TGraphicControl* control);
+    // For assistive technology: leaves the label out of what it reads (a sign
+    // beside a control that says nothing the control does not say itself).
+    // The label shows on screen as ever.
+    void SetAccessibleHidden(bool hidden);
+    // For assistive technology: how the caption is said where its signs read
+    // badly aloud ("<space>"). The caption on screen stays as it is.
+    void SetAccessibleDescription(const std::string& description);
+
   private:
     void Apply();
     int left_ = 0;
@@ -74,7 +85,7 @@ class TLabel : public TComponent {
 
 // A picture at its natural size, optionally transparent (the colour of its
 // bottom-left pixel is left undrawn), with a hint and a click.
-class TImage : public TComponent, public TAccessibleControl {
+class TImage : public TComponent, public TAccessibleControl, public TKeyboardControl {
   public:
     explicit TImage(TComponent* AOwner);
     ~TImage() override;
@@ -84,6 +95,22 @@ class TImage : public TComponent, public TAccessibleControl {
     std::string AccessibleName() const override { return hint_; }
     bool HasAccessibleAction() const override { return true; }
     void DoAccessibleAction() override;
+    bool AccessibleFocusable() const override { return CanFocus(); }
+    bool AccessibleFocused() const override { return Focused(); }
+
+    // A link is a tab stop: the keyboard reaches it, and Enter clicks it.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+    void SetTabOrder(int index);
+    bool Focused() const { return parent_ && parent_->FocusedControl() == this; }
+    TRect KeyboardBounds() const override {
+        return TRect{left_, top_, left_ + width_, top_ + height_};
+    }
+    bool CanFocus() const override;
+    // Enter runs OnClick, once per key press. Every other key is none of the
+    // image's, the space bar too: that is the window's own command.
+    bool KeyDown(std::uint16_t key, TShiftState shift) override;
+    void FocusChanged(bool focused) override;
 
     void SetParent(TWinControl* AParent);
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
@@ -119,6 +146,8 @@ class TImage : public TComponent, public TAccessibleControl {
     int top_ = 0;
     int width_ = 105;
     int height_ = 105;
+    TWinControl* parent_ = nullptr;
+    bool tabStop_ = true;
     TBitmap picture_;
     std::string hint_;
     bool clicked_ = false; // a left press on the image, not yet released

@@ -58,6 +58,10 @@ class TControlAccessible final : public QAccessibleWidget, public QAccessibleVal
         if (role() == QAccessible::Link) {
             s.linked = true;
         }
+        // The widget's own focus policy says nothing: the window layer moves
+        // the focus itself.
+        const TAccessibleControl* c = Control();
+        s.focusable = c && c->AccessibleFocusable();
         return s;
     }
 
@@ -123,6 +127,44 @@ class TControlAccessible final : public QAccessibleWidget, public QAccessibleVal
     }
 };
 
+const char HiddenProperty[] = "billiards_accessible_hidden";
+
+bool Hidden(const QObject* o) {
+    return o->property(HiddenProperty).toBool();
+}
+
+// A plain widget whose children are listed without the hidden ones.
+class TPlainAccessible final : public QAccessibleWidget {
+  public:
+    TPlainAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> kids = Shown();
+        if (index < 0 || index >= kids.size()) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(kids.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object() || !child->object()->isWidgetType()) {
+            return -1;
+        }
+        return static_cast<int>(Shown().indexOf(static_cast<QWidget*>(child->object())));
+    }
+
+  private:
+    QList<QWidget*> Shown() const {
+        QList<QWidget*> kids;
+        for (QObject* o : widget()->children()) {
+            if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow() && !Hidden(o)) {
+                kids.append(static_cast<QWidget*>(o));
+            }
+        }
+        return kids;
+    }
+};
+
 QAccessibleInterface* Factory(const QString& classname, QObject* object) {
     if (!object || !object->isWidgetType()) {
         return nullptr;
@@ -133,8 +175,8 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
     }
     // The program's windows are plain widgets, which the toolkit would present
     // as a nameless client area rather than a window with its caption.
-    if (classname == QLatin1String("QWidget") && w->isWindow()) {
-        return new QAccessibleWidget(w, QAccessible::Window);
+    if (classname == QLatin1String("QWidget")) {
+        return new TPlainAccessible(w, w->isWindow() ? QAccessible::Window : QAccessible::Client);
     }
     return nullptr;
 }
@@ -153,5 +195,11 @@ void AnnounceAccessibleValue(QWidget* host, int value) {
     if (host && QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(host, value);
         QAccessible::updateAccessibility(&event);
+    }
+}
+
+void HideFromAssistiveTechnology(QWidget* widget, bool hidden) {
+    if (widget) {
+        widget->setProperty(HiddenProperty, hidden);
     }
 }

@@ -9,7 +9,10 @@
 // component.h): its role, name, value and range, and its action. A value or an
 // action asked for goes back to the control, which takes it through its own
 // property writes and events. The program's plain top-level widgets are shown
-// as windows, named by their caption.
+// as windows, named by their caption; the plain widgets' children are listed
+// without those hidden from assistive technology. The keyboard focus is the
+// toolkit's own: the focused control's widget has it, and the toolkit sends
+// the focus events; whether a control is focusable comes from the control.
 
 #include "platform/forms/component.h"
 
@@ -30,3 +33,7 @@ class TAccessibleHost {
 // Tells assistive technology that the slider hosted by `host` now stands at
 // `value`.
 void AnnounceAccessibleValue(QWidget* host, int value);
+
+// Leaves a child widget out of its parent's accessible children (a label that
+// only repeats what the control beside it says), or puts it back.
+void HideFromAssistiveTechnology(QWidget* widget, bool hidden);

@@ -45,6 +45,7 @@ std::uint16_t VirtualKeyCode(int qtKey) {
     case Qt::Key_Backspace:
         return 8;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab: // Shift+Tab, with Shift among the modifiers
         return 9;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -112,12 +113,17 @@ class TFormWidget : public QWidget {
         : QWidget(frame, frame ? Qt::Widget : FormWindowFlags), peer_(peer) {
         // The form fills its background itself before its paint handler runs.
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::StrongFocus);
+        // The form moves the keyboard focus among its controls itself: a click
+        // on a part that takes no focus (the table) leaves it where it is.
+        setFocusPolicy(Qt::NoFocus);
     }
     void Detach() { peer_ = nullptr; }
 
   protected:
     bool event(QEvent* e) override;
+    // Tab and Shift+Tab are keys like any other here: the form's own
+    // handling moves the focus, after the window's key handler saw them.
+    bool focusNextPrevChild(bool) override { return false; }
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -97,6 +97,15 @@ class TQtGraphicControlPeer final : public TGraphicControlPeer {
 
     void AnnounceValue(int value) override { AnnounceAccessibleValue(widget_, value); }
 
+    void TakeFocus() override {
+        if (widget_) {
+            // The window's focus widget: keys reach it first and, as it takes
+            // none, go on to the window; the toolkit tells assistive
+            // technology of the move, and again when the window is activated.
+            widget_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
     // The widget went with its parent window before the control let go of it.
     void WidgetGone() { widget_ = nullptr; }
 

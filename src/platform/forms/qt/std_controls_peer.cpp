@@ -128,6 +128,25 @@ class TQtLabelPeer final : public TLabelPeer {
         label_->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     }
 
+    void SetFocusControl(TWindowHandle control) override {
+        if (label_) {
+            // The toolkit reads a label's buddy as what the label names.
+            label_->setBuddy(QtWindow(control));
+        }
+    }
+
+    void SetAccessibleDescription(const std::string& description) override {
+        if (label_) {
+            label_->setAccessibleDescription(QString::fromStdString(description));
+        }
+    }
+
+    void SetAccessibleHidden(bool hidden) override {
+        if (label_) {
+            HideFromAssistiveTechnology(label_, hidden);
+        }
+    }
+
   private:
     QPointer<TLabelWidget> label_;
 };
@@ -230,6 +249,12 @@ class TQtImagePeer final : public TImagePeer {
     void SetHint(const std::string& hint) override {
         if (widget_) {
             widget_->setToolTip(QString::fromStdString(hint));
+        }
+    }
+
+    void TakeFocus() override {
+        if (widget_) {
+            widget_->setFocus(Qt::OtherFocusReason);
         }
     }
 

@@ -1,13 +1,17 @@
 // What assistive technology (a screen reader, a switch-access tool, a test
 // robot) learns of the form through Active Accessibility: the client area is
 // an IAccessible of our own, named by the window's caption, whose children are
-// the controls drawn on it (simple elements, numbered from 1 in paint order):
-// a label as static text, the table as a graphic, the dial as a slider whose
-// value can be set, the logo as a link whose default action is its click.
-// Everything is looked up again at each call: a control may come and go.
+// the controls drawn on it (simple elements, numbered from 1 in paint order,
+// leaving out the labels hidden from assistive technology): a label as static
+// text, the table as a graphic, the dial as a slider whose value can be set,
+// the logo as a link whose default action is its click. The control that holds
+// the form's keyboard focus is the focused child while the window has the
+// system's focus, and each move of it is an EVENT_OBJECT_FOCUS. Everything is
+// looked up again at each call: a control may come and go.
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/forms/component.h"
 
@@ -16,6 +20,38 @@
 #include <oleacc.h>
 
 namespace {
+
+// The children as assistive technology counts them: child id i + 1 is
+// element i.
+std::vector<const TWin32Child*> AccessibleChildren(const TWin32Form& form) {
+    std::vector<const TWin32Child*> out;
+    for (const TWin32Child* c : form.Children()) {
+        if (!c->AccessibleHidden()) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+long ChildId(const TWin32Form& form, const TWin32Child* child) {
+    const auto children = AccessibleChildren(form);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] == child) {
+            return static_cast<long>(i + 1);
+        }
+    }
+    return CHILDID_SELF;
+}
+
+// The child that holds the form's keyboard focus, if any.
+const TWin32Child* FocusedChild(const TWin32Form& form) {
+    for (const TWin32Child* c : AccessibleChildren(form)) {
+        if (const TAccessibleControl* a = c->Accessible(); a && a->AccessibleFocused()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
 
 class TFormAccessible final : public IAccessible {
   public:
@@ -81,7 +117,7 @@ class TFormAccessible final : public IAccessible {
         if (!count) {
             return E_POINTER;
         }
-        *count = form_ ? static_cast<long>(form_->Children().size()) : 0;
+        *count = form_ ? static_cast<long>(AccessibleChildren(*form_).size()) : 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
@@ -124,7 +160,11 @@ class TFormAccessible final : public IAccessible {
         }
         return IsSelf(child) || c ? S_FALSE : E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override {
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
+        const TWin32Child* c = Child(child);
+        if (c && out && !c->Description().empty()) {
+            return String(c->Description(), out);
+        }
         return Nothing(out);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -155,12 +195,20 @@ class TFormAccessible final : public IAccessible {
                 s |= STATE_SYSTEM_INVISIBLE;
             }
             s |= STATE_SYSTEM_FOCUSABLE;
-            if (form_ && GetFocus() == form_->Window()) {
+            if (form_ && GetFocus() == form_->Window() && !FocusedChild(*form_)) {
                 s |= STATE_SYSTEM_FOCUSED;
             }
         } else if (const TWin32Child* c = Child(child)) {
             if (!c->Shown()) {
                 s |= STATE_SYSTEM_INVISIBLE;
+            }
+            if (const TAccessibleControl* a = c->Accessible()) {
+                if (a->AccessibleFocusable()) {
+                    s |= STATE_SYSTEM_FOCUSABLE;
+                }
+                if (a->AccessibleFocused() && GetFocus() == form_->Window()) {
+                    s |= STATE_SYSTEM_FOCUSED;
+                }
             }
             const long role = RoleOf(*c);
             if (role == ROLE_SYSTEM_LINK) {
@@ -195,7 +243,7 @@ class TFormAccessible final : public IAccessible {
         VariantInit(focus);
         if (form_ && GetFocus() == form_->Window()) {
             focus->vt = VT_I4;
-            focus->lVal = CHILDID_SELF;
+            focus->lVal = ChildId(*form_, FocusedChild(*form_));
             return S_OK;
         }
         return S_FALSE;
@@ -269,7 +317,7 @@ class TFormAccessible final : public IAccessible {
         }
         const int px = form_->Scale().ToProgram(p.x);
         const int py = form_->Scale().ToProgram(p.y);
-        const auto& children = form_->Children();
+        const auto children = AccessibleChildren(*form_);
         hit->vt = VT_I4;
         hit->lVal = CHILDID_SELF;
         for (std::size_t i = children.size(); i-- > 0;) {
@@ -319,7 +367,7 @@ class TFormAccessible final : public IAccessible {
         if (!form_ || v.vt != VT_I4 || v.lVal < 1) {
             return nullptr;
         }
-        const auto& children = form_->Children();
+        const auto children = AccessibleChildren(*form_);
         const auto i = static_cast<std::size_t>(v.lVal - 1);
         return i < children.size() ? children[i] : nullptr;
     }
@@ -383,12 +431,15 @@ void ReleaseAccessible(TWin32Form& form) {
 }
 
 void NotifyValueChange(TWin32Form& form, const TWin32Child* child) {
-    const auto& children = form.Children();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (children[i] == child) {
-            NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, form.Window(), OBJID_CLIENT,
-                           static_cast<LONG>(i + 1));
-            return;
-        }
+    const long id = ChildId(form, child);
+    if (id != CHILDID_SELF) {
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, form.Window(), OBJID_CLIENT, id);
+    }
+}
+
+void NotifyFocus(TWin32Form& form, const TWin32Child* child) {
+    // Only the window with the system's focus reports a focus of its own.
+    if (GetFocus() == form.Window()) {
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, form.Window(), OBJID_CLIENT, ChildId(form, child));
     }
 }

@@ -100,6 +100,11 @@ class TWin32GraphicControl final : public TGraphicControlPeer, public TWin32Chil
             NotifyValueChange(*form, this);
         }
     }
+    void TakeFocus() override {
+        if (TWin32Form* form = place_.Form()) {
+            NotifyFocus(*form, this);
+        }
+    }
 
     // TWin32Child
     TRect Bounds() const override { return bounds_; }
@@ -254,6 +259,13 @@ class TWin32Label final : public TLabelPeer, public TWin32Child {
     }
     bool IsText() const override { return true; }
     std::string Text() const override { return caption_; }
+    bool AccessibleHidden() const override { return hidden_; }
+    // Active Accessibility has no relation between a label and its control:
+    // a client names a control from its own name, which the dial has.
+    void SetFocusControl(TWindowHandle) override {}
+    void SetAccessibleHidden(bool hidden) override { hidden_ = hidden; }
+    void SetAccessibleDescription(const std::string& d) override { description_ = d; }
+    std::string Description() const override { return description_; }
     void DpiChanged() override { DropFont(); }
 
   private:
@@ -269,6 +281,8 @@ class TWin32Label final : public TLabelPeer, public TWin32Child {
     TRect bounds_;
     HFONT font_handle_ = nullptr;
     int fontDpi_ = 0;
+    bool hidden_ = false;
+    std::string description_;
 };
 
 std::unique_ptr<TLabelPeer> CreateLabelPeer(TLabel& label) {
@@ -305,6 +319,11 @@ class TWin32Image final : public TImagePeer, public TWin32Child {
     void SetHint(const std::string& hint) override {
         hint_ = hint;
         Changed();
+    }
+    void TakeFocus() override {
+        if (TWin32Form* form = place_.Form()) {
+            NotifyFocus(*form, this);
+        }
     }
 
     // TWin32Child

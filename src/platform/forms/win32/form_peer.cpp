@@ -682,6 +682,20 @@ LRESULT TWin32Form::Handle(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_GETOBJECT:
         return AnswerGetObject(*this, w, l);
+    case WM_SETFOCUS: {
+        // The window got the system's focus: a screen reader hears which of
+        // its controls holds the keyboard, as in a dialog.
+        const TWin32Child* focused = nullptr;
+        for (const TWin32Child* c : children_) {
+            if (const TAccessibleControl* a = c->Accessible(); a && a->AccessibleFocused()) {
+                focused = c;
+            }
+        }
+        if (!withdrawn_) {
+            NotifyFocus(*this, focused);
+        }
+        return 0;
+    }
     default:
         break;
     }

@@ -91,6 +91,11 @@ class TWin32Child {
     virtual TAccessibleControl* Accessible() const { return nullptr; }
     virtual bool IsText() const { return false; }
     virtual std::string Text() const { return {}; }
+    // Left out of the accessible children (a label that only repeats what the
+    // control beside it says).
+    virtual bool AccessibleHidden() const { return false; }
+    // A spoken form of a label's text, if it has one.
+    virtual std::string Description() const { return {}; }
     // A hint, shown as a tooltip.
     virtual std::string Hint() const { return {}; }
     // The window's DPI changed: drop what was made for the old one.
@@ -164,3 +169,6 @@ LRESULT AnswerGetObject(TWin32Form& form, WPARAM w, LPARAM l);
 void ReleaseAccessible(TWin32Form& form);
 // Tells listeners that a control's value changed.
 void NotifyValueChange(TWin32Form& form, const TWin32Child* child);
+// Tells listeners that the keyboard focus is on a control now (none: on the
+// client area itself), while the window has the system's focus.
+void NotifyFocus(TWin32Form& form, const TWin32Child* child);
