@@ -645,6 +645,11 @@ reset_to_start() {
 close_window() {
     focus_window || log "note: could not activate the window before closing it"
     CLOSE_US="$(now_us)"
+    CLOSE_PRESSES=1
+    press_close
+}
+
+press_close() {
     if [[ "$PLATFORM" == x11 ]]; then
         xdotool key alt+F4
     else
@@ -652,13 +657,32 @@ close_window() {
     fi
 }
 
+# What the window system says of the window while a close is awaited: which window is active, and
+# whether ours is still there and mapped.
+close_diagnosis() {
+    if [[ "$PLATFORM" == x11 ]]; then
+        local active state
+        active="$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //')"
+        state="$(xwininfo -id "$WIN" 2>/dev/null | sed -n 's/^ *Map State: //p')"
+        echo "active window $active, ours $(printf '0x%x' "$WIN") ${state:-gone}"
+    else
+        echo "focused: $(swaymsg -t get_tree 2>/dev/null | grep -c '"focused": true') container(s)"
+    fi
+}
+
 # wait_exit USUAL_MS: waits for the program to end after close_window and checks that it ended
 # with exit code 0. USUAL_MS (scaled) is how long that takes on an idle machine: a later end is
 # logged, not failed, as a busy or emulated machine may take longer; a program that still runs a
 # minute (scaled) after the close is taken to hang.
+#
+# Once in a few hundred runs on a machine that compiled beside the tests, the first Alt+F4 on X11
+# ended nothing: the window was active, idle and painted, and the program still ran a minute later.
+# Whether the key or the close got lost on its way could not be told afterwards. So a close that
+# has ended nothing after 15 s (scaled) is pressed once more, with what the window system says of
+# the window logged before and after: a program that answers no close at all still fails.
 wait_exit() {
     local usual_us=$(($1 * SCALE * 1000)) ended_us state
-    local give_up=$((CLOSE_US + 60000000 * SCALE))
+    local give_up=$((CLOSE_US + 60000000 * SCALE)) again=$((CLOSE_US + 15000000 * SCALE))
     while :; do
         state=""
         [[ -r "/proc/$APP_PID/stat" ]] && read -r _ _ state _ <"/proc/$APP_PID/stat"
@@ -666,8 +690,14 @@ wait_exit() {
             ended_us="$(now_us)"
             break
         fi
+        if ((CLOSE_PRESSES == 1 && $(now_us) > again)); then
+            log "note: the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after Alt+F4 ($(close_diagnosis)); pressing it once more"
+            CLOSE_PRESSES=2
+            focus_window || log "note: could not activate the window"
+            press_close
+        fi
         if (($(now_us) > give_up)); then
-            fail "the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after the close"
+            fail "the program still runs $(fmt_s $(($(now_us) - CLOSE_US))) s after the close ($CLOSE_PRESSES presses of Alt+F4; $(close_diagnosis))"
         fi
         sleep 0.01
     done
