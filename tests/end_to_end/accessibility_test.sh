@@ -51,6 +51,18 @@ chmod +x "$RUNTIME/browser-stub"
 export BROWSER="$RUNTIME/browser-stub"
 browser_calls() { [[ -r "$BROWSER_CALLS" ]] && wc -l <"$BROWSER_CALLS" || echo 0; }
 
+# await_ready PID OUT ERR WHAT: waits until a watcher started in the background (PID) says
+# "ready" on the first line of OUT; fails with what it wrote to ERR if it ends or does not start.
+await_ready() {
+    local deadline
+    deadline="$(deadline_after_ms 10000)"
+    until [[ "$(head -n 1 "$2" 2>/dev/null)" == ready ]]; do
+        kill -0 "$1" 2>/dev/null || fail "the $4 ended: $(cat "$3")"
+        (($(now_us) < deadline)) || fail "the $4 did not start: $(cat "$3")"
+        sleep 0.05
+    done
+}
+
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # Listening for focus events before the program starts: its first one comes when its window is
@@ -58,12 +70,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 "$ATSPI_PYTHON" -B "$HERE/atspi_probe.py" watch-focus 0 $((120 * SCALE)) $$ >focus_events.txt \
     2>focus_watch.err &
 FOCUS_WATCH_PID=$!
-deadline="$(deadline_after_ms 10000)"
-until [[ "$(head -n 1 focus_events.txt 2>/dev/null)" == ready ]]; do
-    kill -0 "$FOCUS_WATCH_PID" 2>/dev/null || fail "the focus watcher ended: $(cat focus_watch.err)"
-    (($(now_us) < deadline)) || fail "the focus watcher did not start: $(cat focus_watch.err)"
-    sleep 0.05
-done
+await_ready "$FOCUS_WATCH_PID" focus_events.txt focus_watch.err "focus watcher"
 
 start_app
 
@@ -164,12 +171,7 @@ log "  ok: 250 gives 100, -5 gives 0, Increase at 100 stays there, Decrease give
 log "each new value of the dial is announced once, however it came"
 probe watch slider speed 0 $((30 * SCALE)) >announced.txt 2>watch.err &
 WATCH_PID=$!
-deadline="$(deadline_after_ms 10000)"
-until [[ "$(head -n 1 announced.txt 2>/dev/null)" == ready ]]; do
-    kill -0 "$WATCH_PID" 2>/dev/null || fail "the event watcher ended: $(cat watch.err)"
-    (($(now_us) < deadline)) || fail "the event watcher did not start: $(cat watch.err)"
-    sleep 0.05
-done
+await_ready "$WATCH_PID" announced.txt watch.err "event watcher"
 set_value 50 50
 # Nine pixels to the right: three steps, each announced unless the window system merged moves.
 press_at 500 551
@@ -233,12 +235,7 @@ LINK="link | goto website"
 focused_is "$SLIDER"
 probe watch slider speed 2 $((30 * SCALE)) >arrow_values.txt 2>arrow_watch.err &
 WATCH_PID=$!
-deadline="$(deadline_after_ms 10000)"
-until [[ "$(head -n 1 arrow_values.txt 2>/dev/null)" == ready ]]; do
-    kill -0 "$WATCH_PID" 2>/dev/null || fail "the event watcher ended: $(cat arrow_watch.err)"
-    (($(now_us) < deadline)) || fail "the event watcher did not start: $(cat arrow_watch.err)"
-    sleep 0.05
-done
+await_ready "$WATCH_PID" arrow_values.txt arrow_watch.err "event watcher"
 value_is 0
 key Right
 value_is 1
@@ -246,9 +243,9 @@ key Right
 value_is 2
 wait "$WATCH_PID" || fail "the event watcher failed: $(cat arrow_watch.err)"
 WATCH_PID=""
-announced="$(tail -n +2 arrow_values.txt | tr '\n' ' ')"
-log "  announced after Right, Right: $announced"
-[[ "$announced" == "1 2 " ]] || note_error "announced '$announced' for two arrows, expected '1 2'"
+arrow_announced="$(tail -n +2 arrow_values.txt | tr '\n' ' ')"
+log "  announced after Right, Right: $arrow_announced"
+[[ "$arrow_announced" == "1 2 " ]] || note_error "announced '$arrow_announced' for two arrows, expected '1 2'"
 key Tab
 focused_is "$LINK"
 rm -f "$BROWSER_CALLS"
