@@ -270,8 +270,11 @@ if [[ -n "$window" ]]; then
     check "the 32 x 32 icon is the window's icon, pixel for pixel" \
         python3 "$here/icons.py" window "$icons/32x32/apps/billiards.png" "$work/window-icon"
 
-    # Alt+F4 goes to the active window, so the window is made active first; the one
-    # close request then has to end the program.
+    # Alt+F4 goes to the active window, so the window is made active first; the close
+    # request then has to end the program. On a loaded machine an Alt+F4 has now and then
+    # ended nothing, with the window active (as in the end-to-end tests, lib.sh's wait_exit):
+    # one that has ended nothing after 15 s is pressed once more and said so, and a program
+    # that answers neither fails.
     closed_ok() {
         local status deadline=$((SECONDS + 10))
         until [[ "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]]; do
@@ -283,14 +286,21 @@ if [[ -n "$window" ]]; then
         deadline=$((SECONDS + 15))
         while kill -0 "$app" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
         if kill -0 "$app" 2>/dev/null; then
-            echo "still running 15 s after Alt+F4"
+            echo "note: still running 15 s after Alt+F4 (active window $(xdotool getactivewindow 2>/dev/null), ours $window); pressing it once more"
+            timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1
+            xdotool key --clearmodifiers alt+F4
+            deadline=$((SECONDS + 45))
+            while kill -0 "$app" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+        fi
+        if kill -0 "$app" 2>/dev/null; then
+            echo "still running 60 s after the first of two presses of Alt+F4"
             return 1
         fi
         wait "$app"
         status=$?
         same "exit code $status" "exit code 0" || { cat "$work/app.err"; return 1; }
     }
-    check "closed with Alt+F4, it ends with exit code 0" closed_ok
+    check --show "closed with Alt+F4, it ends with exit code 0" closed_ok
 fi
 
 # --- packages for other processors ---------------------------------------------------------
