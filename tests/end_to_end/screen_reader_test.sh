@@ -7,9 +7,12 @@
 #   - Tab: "goto website link"; Shift+Tab: the slider again ("speed slider 100");
 # and Enter on the logo hands the maker's page to the browser once.
 #
-# A screen reader is no part of the default test run: this script has no ctest entry, and runs
-# alone, by hand (a few seconds, most of them Orca's start):
+# ctest runs it in the default build (end_to_end.x11.screen_reader; a few seconds, most of them
+# Orca's start), not in the sanitizer build, whose accessibility test already drives the same
+# paths. By hand:
 #   tests/end_to_end/screen_reader_test.sh PATH-TO-BILLIARDS
+# Orca runs once per user: where one runs already (a blind developer's own screen reader) the
+# test skips itself rather than stop it.
 # Every utterance heard is written to orca_speech.txt; Orca's whole log stays in orca-debug.out.
 # Needs Debian's orca, speech-dispatcher-espeak-ng and espeak-ng (scripts/setup installs them),
 # gdbus (libglib2.0-bin) and script (bsdutils), with the tools of accessibility_test.sh. X11 only.
@@ -29,6 +32,10 @@ if [[ -z "${E2E_IN_SESSION_BUS:-}" ]]; then
     fi
     if [[ "${E2E_PLATFORM:-x11}" != x11 ]]; then
         echo "skipped: the screen reader is tried on X11 only"
+        exit 77
+    fi
+    if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
+        echo "skipped: an Orca of this user runs already; Orca allows one per user, and the test does not stop it"
         exit 77
     fi
     E2E_IN_SESSION_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
@@ -124,7 +131,7 @@ mkdir -p "$RUNTIME/orca-prefs"
 # Orca writes its log through an ordinary buffered file: the last utterances would reach the
 # file only with later ones. On a terminal it writes line by line, so it is given one (script's
 # pseudo-terminal), which script copies to the log file as it comes.
-script -qfe -c "orca --replace -u '$RUNTIME/orca-prefs' --debug-file=/dev/tty" orca-debug.out \
+script -qfe -c "orca -u '$RUNTIME/orca-prefs' --debug-file=/dev/tty" orca-debug.out \
     </dev/null >orca.out 2>&1 &
 ORCA_PID=$!
 deadline="$(deadline_after_ms 60000)"
