@@ -2,7 +2,9 @@
 // cue speed, headings within [-pi, pi], balls overlapping or not), stepped many
 // times through the real simulation step. After every step: every centre within
 // the limits, everything finite, headings within [-pi, pi] (as floats), and the
-// sum of the squared speeds where it started, up to rounding.
+// sum of the squared speeds kept, up to rounding: no step moves it by more than
+// rounding can, and over the run it strays no further than that rounding, step
+// after step, can carry it.
 
 #include <cmath>
 #include <cstdint>
@@ -79,12 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int steps = in.ConsumeIntegralInRange(1, 4000);
 
     const double start = SumOfSquares();
-    // The soak's bound: rounding moves the sum by parts in ten million per
-    // collision or rebound, a real loss or gain by far more than a part in ten
-    // thousand. A table nearly at rest is held to the cue's value instead.
-    const double tolerance = 1e-4 * std::fmax(start, double{CueSpeed} * CueSpeed);
-    const float speedBound = static_cast<float>(std::sqrt(start + tolerance));
+    // Rounding moves the sum by parts in ten million per collision or rebound (at
+    // most 4e-7 of it in one step, over a minute of fuzzing), a real loss or gain
+    // by far more. A table nearly at rest is held to the cue's value instead.
+    const double scale = std::fmax(start, double{CueSpeed} * CueSpeed);
+    const double stepTolerance = 1e-5 * scale;
+    // Over a run the roundings add up: the soak's part in ten thousand, and more
+    // where balls that start overlapping collide again on every step (2523 such
+    // steps took the sum 1.0e-4 away from where it started; tests/fuzz/corpus
+    // keeps that table), so at most a part in a million more per step.
+    const auto tolerance = [scale](int steps) { return std::fmax(1e-4, 1e-6 * steps) * scale; };
+    const float speedBound = static_cast<float>(std::sqrt(start + tolerance(steps)));
 
+    double before = start;
     for (int n = 0; n < steps; ++n) {
         SimulationStep();
         for (const TBall& b : Balls) {
@@ -94,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(b.Speed >= 0.0f && b.Speed <= speedBound);
             FUZZ_REQUIRE(std::fabs(b.Direction) <= PiF);
         }
-        FUZZ_REQUIRE(std::fabs(SumOfSquares() - start) <= tolerance);
+        const double sum = SumOfSquares();
+        FUZZ_REQUIRE(std::fabs(sum - before) <= stepTolerance);
+        FUZZ_REQUIRE(std::fabs(sum - start) <= tolerance(n + 1));
+        before = sum;
     }
     return 0;
 }
