@@ -59,7 +59,15 @@ fi
 
 # A Windows program's text output ends its lines with CR LF: they become LF, so that what it
 # prints reads as the Linux build's does (ctest's test discovery, the determinism comparison).
-# Its standard error is left as it is.
+#
+# Its standard error goes through a file, shown once it has ended. The first program of a
+# prefix's session starts the wineserver and Wine's services, which outlive it and keep its
+# standard error: were that the caller's pipe (ctest's), the caller would wait for the pipe's end
+# as long as the session lasts, and a test run keeps it going until its last test.
 set +e
-"$wine_bin" "$@" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+err="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")"
+"$wine_bin" "$@" 2>"$err" | tr -d '\r'
+status="${PIPESTATUS[0]}"
+cat "$err" >&2
+rm -f "$err"
+exit "$status"
