@@ -359,17 +359,24 @@ done
 
 # --- the logo ---------------------------------------------------------------------------------
 
+# await_opened WHAT: waits until the opener got an address (failing, naming WHAT, after 20 s
+# scaled), then long enough for a second opening to come too.
+await_opened() {
+    local deadline
+    deadline="$(deadline_after_ms 20000)"
+    until [[ -s "$OPENED" ]]; do
+        (($(now_us) < deadline)) || fail "$1 did not reach the opener within $((20 * SCALE)) s"
+        sleep 0.2
+    done
+    sleep 2 # a second opening would come by now
+}
+
 log "the logo opens the address once"
 rm -f "$OPENED"
 mouse_to 927 537
 sleep 0.2
 xdotool click 1
-deadline="$(deadline_after_ms 20000)"
-until [[ -s "$OPENED" ]]; do
-    (($(now_us) < deadline)) || fail "the opener did not get the address within $((20 * SCALE)) s"
-    sleep 0.2
-done
-sleep 2 # a second opening would come by now
+await_opened "the click on the logo"
 log "  the opener got: $(tr '\n' ' ' <"$OPENED")"
 [[ "$(cat "$OPENED")" == "http://www.example.com/math/" ]] ||
     note_error "the opener got '$(cat "$OPENED")', expected http://www.example.com/math/ once"
@@ -426,12 +433,7 @@ rm -f "$OPENED"
 # The space bar is the table's: it opens nothing, also with the logo focused.
 xdotool key --clearmodifiers space
 xdotool key --clearmodifiers Return
-deadline="$(deadline_after_ms 20000)"
-until [[ -s "$OPENED" ]]; do
-    (($(now_us) < deadline)) || fail "Enter on the logo did not reach the opener within $((20 * SCALE)) s"
-    sleep 0.2
-done
-sleep 2 # a second opening would come by now
+await_opened "Enter on the logo"
 [[ "$(cat "$OPENED")" == "http://www.example.com/math/" ]] ||
     note_error "after space and Enter on the logo the opener got '$(tr '\n' ' ' <"$OPENED")', expected the address once"
 log "  the opener got: $(tr '\n' ' ' <"$OPENED")"
